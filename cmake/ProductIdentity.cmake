@@ -1,0 +1,31 @@
+# The product's identity, written into the bundle's Info.plist. Each value can be set at
+# configure time (-DNAVELLO_BUNDLE_IDENTIFIER_BASE=...).
+set(NAVELLO_DEFAULT_BUNDLE_IDENTIFIER_BASE "com.orvanta.navello"
+    CACHE STRING "Reverse-DNS identifier compiled in as the fallback base and OS-log subsystem")
+set(NAVELLO_BUNDLE_IDENTIFIER_BASE "${NAVELLO_DEFAULT_BUNDLE_IDENTIFIER_BASE}" CACHE STRING "BUNDLE_IDENTIFIER_BASE")
+set(NAVELLO_HOST_APP_NAME "ferrowinNavello" CACHE STRING "HOST_APP_NAME, also the bundle's folder name")
+set(NAVELLO_HOST_APP_OUTSIDE_NAME "ferrowinNavello" CACHE STRING "HOST_APP_OUTSIDE_NAME")
+set(NAVELLO_EXTENSION_SERVICE_NAME "FerrowinNavelloService" CACHE STRING "EXTENSION_SERVICE_NAME")
+set(NAVELLO_EXTENSION_NAME "FerrowinNavelloExtension" CACHE STRING "EXTENSION_NAME")
+set(NAVELLO_APP_VERSION "${PROJECT_VERSION}" CACHE STRING "APP_VERSION")
+set(NAVELLO_BUNDLE_VERSION "1" CACHE STRING "CFBundleVersion")
+set(NAVELLO_LOGIN_PROTOCOL "https" CACHE STRING "EXTENSION_LOGIN_PROTOCOL")
+set(NAVELLO_LOGIN_DOMAIN "navello.orvanta.dev" CACHE STRING "EXTENSION_LOGIN_DOMAIN")
+set(NAVELLO_LOGIN_TYPE "ferrowin" CACHE STRING "EXTENSION_LOGIN_TYPE")
+
+# The bundle, laid out as on macOS.
+set(NAVELLO_BUNDLE_DIR "${CMAKE_BINARY_DIR}/${NAVELLO_HOST_APP_NAME}.app")
+set(NAVELLO_BUNDLE_CONTENTS "${NAVELLO_BUNDLE_DIR}/Contents")
+foreach(folder MacOS Resources Applications)
+  file(MAKE_DIRECTORY "${NAVELLO_BUNDLE_CONTENTS}/${folder}")
+endforeach()
+configure_file("${CMAKE_CURRENT_LIST_DIR}/../App/Info.plist.in" "${NAVELLO_BUNDLE_CONTENTS}/Info.plist" @ONLY)
+
+# Puts an executable target into the bundle: MacOS/ by default, or the named folder of Contents.
+function(navello_place_in_bundle target)
+  cmake_parse_arguments(ARG "" "FOLDER" "" ${ARGN})
+  if(NOT ARG_FOLDER)
+    set(ARG_FOLDER MacOS)
+  endif()
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${NAVELLO_BUNDLE_CONTENTS}/${ARG_FOLDER}")
+endfunction()
