@@ -1,0 +1,5 @@
+#include "FileLogger.h"
+
+void FileLogger::log(const QString &) const
+{
+}

@@ -1,0 +1,26 @@
+#include "LogsManager.h"
+
+#include "LogTime.h"
+
+LogsManager &LogsManager::shared()
+{
+    static LogsManager manager;
+    return manager;
+}
+
+LogsManager::LogsManager(std::function<QDateTime()> clock) : clock_(std::move(clock)) {}
+
+void LogsManager::add(const QString &line)
+{
+    LogEntry entry{QUuid::createUuid(), LogTime::withZone(clock_()) + QStringLiteral(" - ") + line};
+    QMutexLocker lock(&mutex_);
+    logs_.append(std::move(entry));
+    if (logs_.size() > capacity)
+        logs_.remove(0, logs_.size() - capacity);
+}
+
+QList<LogEntry> LogsManager::logsTemp() const
+{
+    QMutexLocker lock(&mutex_);
+    return logs_;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "LogEntry.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMutex>
+
+#include <functional>
+
+// The newest log lines of this process, each stamped with its arrival time. Lines arrive from
+// any thread; one lock serialises them.
+class LogsManager
+{
+public:
+    static constexpr qsizetype capacity = 300;
+
+    static LogsManager &shared();
+
+    explicit LogsManager(std::function<QDateTime()> clock = &QDateTime::currentDateTime);
+
+    // Appends "<arrival time yyyy-MM-dd'T'HH:mm:ssZ> - <line>", dropping the oldest beyond 300.
+    void add(const QString &line);
+    // Oldest first.
+    QList<LogEntry> logsTemp() const;
+
+private:
+    std::function<QDateTime()> clock_;
+    mutable QMutex mutex_;
+    QList<LogEntry> logs_;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <Logger/Logger.h>
+
+#include <QCoro/QCoroTask>
+
+// Starts a task that nobody awaits. Whatever it throws is logged to the "Service" logger and
+// never reaches the event loop.
+void startDetached(QCoro::Task<void> task, const LogSite &site = std::source_location::current());

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "JsonSupport.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+// JSON text to record and back. A failure prints one line on standard output and gives an
+// absent result; nothing is thrown. The printed lines never quote the input, which may carry
+// a token.
+class JsonUtils
+{
+public:
+    JsonUtils() = delete;
+
+    template<typename T>
+    static std::optional<T> jsonToObject(const QString &text)
+    {
+        const std::optional<std::string> bytes = utf8(text);
+        if (!bytes) {
+            printLine(QStringLiteral("Invalid JSON string"));
+            return std::nullopt;
+        }
+        try {
+            return nlohmann::json::parse(*bytes).get<T>();
+        } catch (const std::exception &error) {
+            printLine(QStringLiteral("Failed to decode JSON to object: ") + describe(error));
+            return std::nullopt;
+        }
+    }
+
+    template<typename T>
+    static std::optional<QString> objectToJson(const T &value, bool prettyPrinted = false)
+    {
+        try {
+            const nlohmann::json json = value;
+            return QString::fromStdString(json.dump(prettyPrinted ? 2 : -1));
+        } catch (const std::exception &error) {
+            printLine(QStringLiteral("Failed to encode object to JSON: ") + describe(error));
+            return std::nullopt;
+        }
+    }
+
+    // A description of a JSON error that names its kind and position but no input bytes.
+    static QString describe(const std::exception &error);
+
+private:
+    static std::optional<std::string> utf8(const QString &text);
+    static void printLine(const QString &line);
+};
