@@ -1,0 +1,38 @@
+#pragma once
+
+#include "JSONId.h"
+#include "JSONRPCResponseError.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <nlohmann/json.hpp>
+
+#include <variant>
+
+// The outcome a reply to the peer's request carries: a result value or an error object.
+using ReplyOutcome = std::variant<nlohmann::json, JSONRPCResponseError>;
+
+// The session's JSON coder: compact text, members in the order written, strict about what JSON
+// can carry. Encoding failures throw JSONCodingError(encoding), decoding failures
+// JSONCodingError(decoding).
+class JSONRPCCoding
+{
+public:
+    JSONRPCCoding() = delete;
+
+    // Compact JSON text of the value. Text that is not UTF-8 and numbers that are not finite
+    // (which JSON cannot carry) fail instead of being altered.
+    static QByteArray encode(const nlohmann::json &value);
+
+    // {"jsonrpc":"2.0","id":<id>,"method":<method>,"params":<params>}
+    static QByteArray encodeRequest(qint64 id, const QString &method, const nlohmann::json &params);
+    // {"jsonrpc":"2.0","method":<method>,"params":<params>}
+    static QByteArray encodeNotification(const QString &method, const nlohmann::json &params);
+    // {"jsonrpc":"2.0","id":<id>,"error":<error>} or {"jsonrpc":"2.0","id":<id>,"result":<value>}
+    static QByteArray encodeReply(const JSONId &id, const ReplyOutcome &outcome);
+
+    // The JSON value of the bytes.
+    static nlohmann::json parse(const QByteArray &data);
+};

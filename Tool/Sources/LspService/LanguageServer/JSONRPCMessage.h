@@ -1,0 +1,51 @@
+#pragma once
+
+#include "JSONId.h"
+#include "JSONRPCResponseError.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <variant>
+
+// A request as received from the peer: its params as they came, absent when the message has none.
+struct JSONRPCRequest
+{
+    JSONId id;
+    QString method;
+    std::optional<nlohmann::json> params;
+};
+
+// A notification as received from the peer: its params as they came, null when the message has none.
+struct JSONRPCNotification
+{
+    QString method;
+    nlohmann::json params;
+};
+
+// One incoming message, classified by the JSON-RPC 2.0 rules.
+class JSONRPCMessage
+{
+public:
+    // A response; only its id is read, "result" and "error" stay in the raw bytes.
+    struct Response
+    {
+        JSONId id;
+    };
+    // An error the peer could not tie to a request ("id": null).
+    struct NullIdError
+    {
+        JSONRPCResponseError error;
+    };
+    using Value = std::variant<JSONRPCRequest, JSONRPCNotification, Response, NullIdError>;
+
+    // The message must be an object whose "jsonrpc" is a text, "2.0" or it fails with
+    // JSONRPCProtocolError::unsupportedVersion. With an "id": a null id needs an "error" object;
+    // otherwise the id is a number or a text and the message is a request when it has a text
+    // "method", else a response. Without an "id" it is a notification with a text "method".
+    // Anything else fails with a JSONCodingError.
+    static Value decode(const QByteArray &data);
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "JSONCodingError.h"
+#include "JSONId.h"
+#include "JSONRPCCoding.h"
+#include "JSONRPCProtocolError.h"
+#include "JSONRPCResponseError.h"
+
+#include <Utils/JsonSupport.h>
+
+#include <QByteArray>
+
+#include <variant>
+
+// A response decoded with its result as the record the caller expects, or the error object.
+template<typename Result>
+struct JSONRPCResponse
+{
+    JSONId id;
+    std::variant<Result, JSONRPCResponseError> content;
+
+    // "jsonrpc" must be "2.0" (else JSONRPCProtocolError::unsupportedVersion) and "id" present.
+    // Without "error" the "result" is the record; with "error" and no "result" the error object.
+    // With both, a null "error" gives the record, a null "result" the error object, and two
+    // non-null members JSONRPCProtocolError::malformedMessage. A missing or mistyped member (a
+    // null "result" for a record included) fails with JSONCodingError(decoding).
+    static JSONRPCResponse decode(const QByteArray &data)
+    {
+        const nlohmann::json message = JSONRPCCoding::parse(data);
+        try {
+            const QString version = message.at("jsonrpc").get<QString>();
+            if (version != QLatin1String("2.0"))
+                throw JSONRPCProtocolError::unsupportedVersion(version);
+            JSONId id = message.at("id").get<JSONId>();
+
+            const auto error = message.find("error");
+            const auto result = message.find("result");
+            const bool errorPrevails = error != message.end()
+                                       && (result == message.end() || (!error->is_null() && result->is_null()));
+            if (error != message.end() && result != message.end() && !error->is_null() && !result->is_null())
+                throw JSONRPCProtocolError::malformedMessage();
+            if (errorPrevails)
+                return {std::move(id), error->template get<JSONRPCResponseError>()};
+            return {std::move(id), message.at("result").template get<Result>()};
+        } catch (const nlohmann::json::exception &failure) {
+            throw JSONCodingError::from(JSONCodingError::Kind::decoding, failure);
+        }
+    }
+};

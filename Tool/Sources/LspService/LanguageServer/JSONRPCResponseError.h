@@ -1,0 +1,44 @@
+#pragma once
+
+#include <Utils/JsonSupport.h>
+
+#include <QString>
+#include <QtGlobal>
+
+#include <nlohmann/json.hpp>
+
+#include <exception>
+#include <optional>
+#include <string>
+
+// A JSON-RPC error object (code, message, optional data). The agent sends it in place of a
+// result; a caller of an agent request receives it as the thrown error.
+class JSONRPCResponseError : public std::exception
+{
+public:
+    JSONRPCResponseError() : JSONRPCResponseError(0, QString()) {}
+    JSONRPCResponseError(qint64 code, QString message, std::optional<nlohmann::json> data = std::nullopt);
+
+    qint64 code() const { return code_; }
+    const QString &message() const { return message_; }
+    const std::optional<nlohmann::json> &data() const { return data_; }
+
+    // "JSONRPCResponseError(code: <code>, message: <message>[, data: <compact JSON>])", with
+    // credential members of the data masked.
+    const char *what() const noexcept override { return text_.c_str(); }
+
+    friend bool operator==(const JSONRPCResponseError &a, const JSONRPCResponseError &b)
+    {
+        return a.code_ == b.code_ && a.message_ == b.message_ && a.data_ == b.data_;
+    }
+
+private:
+    qint64 code_;
+    QString message_;
+    std::optional<nlohmann::json> data_;
+    std::string text_;
+};
+
+// "code" and "message" are required; "data" is left out when absent and read as absent when null.
+void to_json(nlohmann::json &json, const JSONRPCResponseError &error);
+void from_json(const nlohmann::json &json, JSONRPCResponseError &error);

@@ -1,0 +1,243 @@
+#include "OxJSONRPCSession.h"
+
+#include "EventLoopResumption.h"
+#include "OneShot.h"
+#include "ProtocolTransportError.h"
+#include "SecretMasking.h"
+
+#include <Logger/Logger.h>
+#include <Utils/DetachedTask.h>
+#include <Utils/JsonUtils.h>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+std::exception_ptr dataStreamClosed()
+{
+    return std::make_exception_ptr(ProtocolTransportError::dataStreamClosed());
+}
+
+QString readableTypeName(const std::type_info &type)
+{
+    int status = 0;
+    char *demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    QString name = QString::fromUtf8(status == 0 && demangled ? demangled : type.name());
+    std::free(demangled);
+    // nlohmann's value type spells out its template arguments.
+    return name.startsWith(QLatin1String("nlohmann::")) ? QStringLiteral("JSONValue") : name;
+}
+
+LogSite siteOf(const char *function, const std::source_location &location = std::source_location::current())
+{
+    return LogSite(QString::fromUtf8(location.file_name()), location.line(), QString::fromUtf8(function));
+}
+
+} // namespace
+
+std::shared_ptr<OxJSONRPCSession> OxJSONRPCSession::create(std::shared_ptr<DataChannel> channel, qint64 firstRequestId)
+{
+    std::shared_ptr<OxJSONRPCSession> session(new OxJSONRPCSession(channel, firstRequestId));
+    startDetached(readChannel(session, std::move(channel)));
+    return session;
+}
+
+OxJSONRPCSession::OxJSONRPCSession(std::shared_ptr<DataChannel> channel, qint64 firstRequestId)
+    : channel_(std::move(channel)), events_(std::make_shared<AsyncStream<SessionEvent>>()), nextId_(firstRequestId)
+{
+}
+
+OxJSONRPCSession::~OxJSONRPCSession()
+{
+    events_->finish();
+    // Stops the reading task, which holds the session only weakly.
+    channel_->incoming().cancel();
+    const QHash<QString, Responder> waiting = std::exchange(responders_, {});
+    for (const Responder &responder : waiting)
+        responder(dataStreamClosed());
+}
+
+void OxJSONRPCSession::sendDataRequest(const nlohmann::json &params, const QString &method, Responder responder)
+{
+    if (nextId_ == std::numeric_limits<qint64>::max()) {
+        responder(std::make_exception_ptr(ProtocolTransportError::abandonedRequest()));
+        return;
+    }
+    RequestEnvelope envelope{nextId_++, method, params};
+
+    try {
+        const QByteArray line = JSONRPCCoding::encodeRequest(envelope.id, method, SecretMasking::masked(params));
+        Logger::service().debug(QStringLiteral("LSP sendDataRequest: ") + QString::fromUtf8(line),
+                                siteOf("OxJSONRPCSession::sendDataRequest"));
+    } catch (const std::exception &) {
+        // The send task meets the same encoding error and hands it to the responder.
+    }
+
+    const QString key = QString::number(envelope.id);
+    if (responders_.contains(key)) {
+        responder(std::make_exception_ptr(ProtocolTransportError::abandonedRequest()));
+        return;
+    }
+    responders_.insert(key, std::move(responder));
+    startDetached(runSendTask(shared_from_this(), std::move(envelope), key));
+}
+
+QCoro::Task<void> OxJSONRPCSession::runSendTask(std::shared_ptr<OxJSONRPCSession> session, RequestEnvelope envelope, QString key)
+{
+    co_await NextEventLoopTurn{};
+    std::exception_ptr failure;
+    try {
+        co_await session->sendMessage([&envelope] {
+            return JSONRPCCoding::encodeRequest(envelope.id, envelope.method, envelope.params);
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        session->failRequest(key, failure);
+}
+
+QCoro::Task<UntypedResponse> OxJSONRPCSession::sendDataRequest(nlohmann::json params, QString method)
+{
+    if (channelClosed_)
+        throw ProtocolTransportError::dataStreamClosed();
+
+    OneShot<UntypedResponse> continuation;
+    sendDataRequest(params, method, [session = weak_from_this(), continuation](ResponderOutcome outcome) mutable {
+        if (session.expired())
+            continuation.fail(std::make_exception_ptr(ProtocolTransportError::abandonedRequest()));
+        else if (auto *response = std::get_if<UntypedResponse>(&outcome))
+            continuation.resume(std::move(*response));
+        else
+            continuation.fail(std::get<std::exception_ptr>(outcome));
+    });
+    // From here on the session may be gone: nothing below touches it.
+    co_return co_await continuation;
+}
+
+QCoro::Task<void> OxJSONRPCSession::sendNotification(nlohmann::json params, QString method)
+{
+    if (channelClosed_)
+        throw ProtocolTransportError::dataStreamClosed();
+    const std::optional<QString> text = JsonUtils::objectToJson(SecretMasking::masked(params));
+    Logger::service().debug(QStringLiteral("LSP sendNotification: ") + method + QStringLiteral(" - ") + text.value_or(QString()),
+                            siteOf("OxJSONRPCSession::sendNotification"));
+    // The session stays alive until the write is done, as the caller expects it to be sent.
+    const std::shared_ptr<OxJSONRPCSession> self = shared_from_this();
+    co_await self->sendMessage([&params, &method] { return JSONRPCCoding::encodeNotification(method, params); });
+}
+
+QCoro::Task<void> OxJSONRPCSession::sendNotification(QString method)
+{
+    return sendNotification(nullptr, std::move(method));
+}
+
+QCoro::Task<void> OxJSONRPCSession::sendMessage(std::function<QByteArray()> encode)
+{
+    if (channelClosed_)
+        throw ProtocolTransportError::dataStreamClosed();
+    const std::shared_ptr<DataChannel> channel = channel_;
+    co_await channel->write(encode());
+}
+
+QCoro::Task<void> OxJSONRPCSession::readChannel(std::weak_ptr<OxJSONRPCSession> session, std::shared_ptr<DataChannel> channel)
+{
+    AsyncStream<QByteArray> &incoming = channel->incoming();
+    while (const std::optional<QByteArray> block = co_await incoming.next()) {
+        const std::shared_ptr<OxJSONRPCSession> owner = session.lock();
+        if (!owner)
+            continue;
+        try {
+            owner->handleData(*block);
+        } catch (...) {
+            owner->publishError(std::current_exception());
+        }
+    }
+    if (const std::shared_ptr<OxJSONRPCSession> owner = session.lock())
+        owner->handleChannelClosed();
+}
+
+void OxJSONRPCSession::handleData(const QByteArray &data)
+{
+    JSONRPCMessage::Value message = JSONRPCMessage::decode(data);
+    if (auto *notification = std::get_if<JSONRPCNotification>(&message)) {
+        events_->yield(SessionEvent{SessionEvent::Notification{std::move(*notification), data}});
+    } else if (auto *request = std::get_if<JSONRPCRequest>(&message)) {
+        ReplyFunction replyFunction = [session = weak_from_this(), id = request->id](ReplyOutcome outcome) {
+            return reply(session, id, std::move(outcome));
+        };
+        events_->yield(SessionEvent{SessionEvent::Request{std::move(*request), std::move(replyFunction), data}});
+    } else if (auto *response = std::get_if<JSONRPCMessage::Response>(&message)) {
+        handleResponse(response->id, data);
+    } else {
+        publishError(std::make_exception_ptr(std::get<JSONRPCMessage::NullIdError>(message).error));
+    }
+}
+
+void OxJSONRPCSession::handleResponse(const JSONId &id, const QByteArray &data)
+{
+    const QString key = id.key();
+    const auto found = responders_.constFind(key);
+    if (found == responders_.constEnd())
+        throw ProtocolTransportError::unexpectedResponse(data);
+    const Responder responder = *found;
+    responders_.erase(found);
+    responder(UntypedResponse{id, data});
+}
+
+void OxJSONRPCSession::handleChannelClosed()
+{
+    channelClosed_ = true;
+    const QHash<QString, Responder> waiting = std::exchange(responders_, {});
+    for (const Responder &responder : waiting)
+        responder(dataStreamClosed());
+}
+
+void OxJSONRPCSession::failRequest(const QString &key, std::exception_ptr error)
+{
+    const auto found = responders_.constFind(key);
+    if (found == responders_.constEnd())
+        return;
+    const Responder responder = *found;
+    responders_.erase(found);
+    responder(error);
+}
+
+void OxJSONRPCSession::publishError(std::exception_ptr error)
+{
+    events_->yield(SessionEvent{SessionEvent::Error{std::move(error)}});
+}
+
+QCoro::Task<void> OxJSONRPCSession::reply(std::weak_ptr<OxJSONRPCSession> session, JSONId id, ReplyOutcome outcome)
+{
+    std::shared_ptr<DataChannel> channel;
+    std::exception_ptr failure;
+    {
+        const std::shared_ptr<OxJSONRPCSession> owner = session.lock();
+        if (!owner)
+            co_return;
+        if (owner->channelClosed_)
+            failure = dataStreamClosed();
+        channel = owner->channel_;
+    }
+    if (!failure) {
+        try {
+            co_await channel->write(JSONRPCCoding::encodeReply(id, outcome));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        if (const std::shared_ptr<OxJSONRPCSession> owner = session.lock())
+            owner->publishError(failure);
+    }
+}
+
+void OxJSONRPCSession::logResponse(const std::type_info &type, const nlohmann::json &result)
+{
+    Logger::service().debug(QStringLiteral("LSP response: ") + readableTypeName(type) + u' ' + SecretMasking::render(result),
+                            siteOf("OxJSONRPCSession::response"));
+}

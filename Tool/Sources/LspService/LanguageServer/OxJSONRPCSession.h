@@ -1,0 +1,146 @@
+#pragma once
+
+#include "AsyncStream.h"
+#include "DataChannel.h"
+#include "JSONRPCResponse.h"
+#include "Responder.h"
+#include "SessionEvent.h"
+
+#include <Utils/JsonSupport.h>
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <typeinfo>
+
+// The JSON-RPC 2.0 endpoint of the agent link, over a data channel of whole messages. It numbers
+// outgoing requests from 1, keeps one waiting responder per request under the id's decimal text,
+// matches each incoming response to it, publishes the peer's requests and notifications (and
+// whatever goes wrong while reading) on one event stream, and writes the replies to the peer's
+// requests. It logs every request and notification it sends and every typed result it returns,
+// credentials masked.
+//
+// The session is an actor on the event loop's thread: all its state is touched there only, and
+// every co_await is a point where other work on it may run. Owners hold it by shared_ptr; the
+// reading task, the reply functions and waiting callers hold it weakly. Releasing the last owner
+// ends the event stream, stops reading and ends every waiting call with abandonedRequest.
+//
+// Params of any type convert through nlohmann's to_json where they are passed (an absent
+// std::optional or a null value is written as "params": null).
+class OxJSONRPCSession : public std::enable_shared_from_this<OxJSONRPCSession>
+{
+public:
+    // Starts reading the channel at once. firstRequestId is the id of the first request (tests
+    // start near the end of the range).
+    static std::shared_ptr<OxJSONRPCSession> create(std::shared_ptr<DataChannel> channel, qint64 firstRequestId = 1);
+    ~OxJSONRPCSession();
+
+    OxJSONRPCSession(const OxJSONRPCSession &) = delete;
+    OxJSONRPCSession &operator=(const OxJSONRPCSession &) = delete;
+
+    // The peer's requests and notifications and the reading errors, unbounded, one consumer. It
+    // stays open when the channel ends and ends when the session is released.
+    std::shared_ptr<AsyncStream<SessionEvent>> eventSequence() const { return events_; }
+
+    // The id the next request will get.
+    qint64 id() const { return nextId_; }
+    // True once the peer's output has ended; every send then fails with dataStreamClosed.
+    bool channelClosed() const { return channelClosed_; }
+    // The keys of the requests that wait for their outcome.
+    QStringList waitingRequestKeys() const { return responders_.keys(); }
+
+    // Numbers, logs and registers one request and has it written after this turn; returns at
+    // once. The outcome reaches the responder later, exactly once: the response, the failure of
+    // the write, dataStreamClosed when the channel ends, or abandonedRequest at once when the id
+    // counter is exhausted. Nothing is thrown to the caller.
+    void sendDataRequest(const nlohmann::json &params, const QString &method, Responder responder);
+
+    // Sends one request and waits for its response (id and raw bytes). Throws dataStreamClosed at
+    // once when the channel has ended; abandonedRequest when the request is refused or the
+    // session is released while it waits; the write's or encoder's error. Waits without a
+    // time-out: only the outcome ends the wait.
+    QCoro::Task<UntypedResponse> sendDataRequest(nlohmann::json params, QString method);
+
+    // The typed request: sends, waits and decodes the response's result as Result, writing the
+    // debug line "LSP response: " with the result (credentials masked). Throws the agent's
+    // JSONRPCResponseError for an error response (not logged), the decoder's or the protocol's
+    // error for a response that does not decode, and every error of sendDataRequest.
+    // Result needs from_json, and to_json for the log line.
+    template<typename Result>
+    QCoro::Task<Result> response(QString method, nlohmann::json params = nullptr)
+    {
+        return typedResult<Result>(sendDataRequest(std::move(params), std::move(method)));
+    }
+
+    // Sends, waits and decodes the whole typed response, result or error object, without
+    // logging it.
+    template<typename Result>
+    QCoro::Task<JSONRPCResponse<Result>> sendTypedRequest(nlohmann::json params, QString method)
+    {
+        return typedResponse<Result>(sendDataRequest(std::move(params), std::move(method)));
+    }
+
+    // Writes one notification, logging "LSP sendNotification: <method> - <params>". Returns when
+    // it has been written; throws dataStreamClosed once the channel has ended, and the write's
+    // or encoder's error.
+    QCoro::Task<void> sendNotification(nlohmann::json params, QString method);
+    // A notification without params ("params": null), such as "exit".
+    QCoro::Task<void> sendNotification(QString method);
+
+private:
+    explicit OxJSONRPCSession(std::shared_ptr<DataChannel> channel, qint64 firstRequestId);
+
+    struct RequestEnvelope
+    {
+        qint64 id;
+        QString method;
+        nlohmann::json params;
+    };
+
+    static QCoro::Task<void> readChannel(std::weak_ptr<OxJSONRPCSession> session, std::shared_ptr<DataChannel> channel);
+    static QCoro::Task<void> runSendTask(std::shared_ptr<OxJSONRPCSession> session, RequestEnvelope envelope, QString key);
+    static QCoro::Task<void> reply(std::weak_ptr<OxJSONRPCSession> session, JSONId id, ReplyOutcome outcome);
+
+    // Checks that the channel is open, encodes the message and writes it; the failure is thrown.
+    QCoro::Task<void> sendMessage(std::function<QByteArray()> encode);
+    void handleData(const QByteArray &data);
+    void handleResponse(const JSONId &id, const QByteArray &data);
+    void handleChannelClosed();
+    // Takes the responder out of the table and calls it, if it is still there.
+    void failRequest(const QString &key, std::exception_ptr error);
+    void publishError(std::exception_ptr error);
+
+    template<typename Result>
+    static QCoro::Task<JSONRPCResponse<Result>> typedResponse(QCoro::Task<UntypedResponse> request)
+    {
+        const UntypedResponse received = co_await std::move(request);
+        co_return JSONRPCResponse<Result>::decode(received.data);
+    }
+
+    template<typename Result>
+    static QCoro::Task<Result> typedResult(QCoro::Task<UntypedResponse> request)
+    {
+        const UntypedResponse received = co_await std::move(request);
+        JSONRPCResponse<Result> response = JSONRPCResponse<Result>::decode(received.data);
+        if (const auto *error = std::get_if<JSONRPCResponseError>(&response.content))
+            throw *error;
+        Result result = std::get<Result>(std::move(response.content));
+        logResponse(typeid(Result), nlohmann::json(result));
+        co_return result;
+    }
+
+    static void logResponse(const std::type_info &type, const nlohmann::json &result);
+
+    const std::shared_ptr<DataChannel> channel_;
+    const std::shared_ptr<AsyncStream<SessionEvent>> events_;
+    QHash<QString, Responder> responders_;
+    qint64 nextId_;
+    bool channelClosed_ = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <exception>
+
+// The agent link's transport errors. The text of an error is its case name.
+class ProtocolTransportError : public std::exception
+{
+public:
+    enum class Kind {
+        undecodableMesssage, // declared for peers of the link; the session reports undecodable input with the decoder's error
+        unexpectedResponse,  // a response whose id no request waits for; carries the message
+        abandonedRequest,    // the session went away before the outcome, or the request was refused
+        dataStreamClosed,    // the peer's output has ended, or the session is being released
+    };
+
+    static ProtocolTransportError undecodableMesssage(QByteArray data) { return {Kind::undecodableMesssage, std::move(data)}; }
+    static ProtocolTransportError unexpectedResponse(QByteArray data) { return {Kind::unexpectedResponse, std::move(data)}; }
+    static ProtocolTransportError abandonedRequest() { return {Kind::abandonedRequest, {}}; }
+    static ProtocolTransportError dataStreamClosed() { return {Kind::dataStreamClosed, {}}; }
+
+    Kind kind() const { return kind_; }
+    // The raw message of undecodableMesssage and unexpectedResponse; empty otherwise.
+    const QByteArray &data() const { return data_; }
+
+    const char *what() const noexcept override;
+
+private:
+    ProtocolTransportError(Kind kind, QByteArray data) : kind_(kind), data_(std::move(data)) {}
+
+    Kind kind_;
+    QByteArray data_;
+};

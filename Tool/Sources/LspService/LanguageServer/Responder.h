@@ -1,0 +1,23 @@
+#pragma once
+
+#include "JSONId.h"
+
+#include <QByteArray>
+
+#include <exception>
+#include <functional>
+#include <variant>
+
+// A response as the session routes it: its id, and the raw bytes of the whole message, from
+// which the typed request decodes the result.
+struct UntypedResponse
+{
+    JSONId id;
+    QByteArray data;
+};
+
+// The outcome of one request: its response, or the error that ended it.
+using ResponderOutcome = std::variant<UntypedResponse, std::exception_ptr>;
+
+// Receives the outcome of one request, on the session's thread, at most once. It must not block.
+using Responder = std::function<void(ResponderOutcome)>;
