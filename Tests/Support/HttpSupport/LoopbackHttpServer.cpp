@@ -1,0 +1,130 @@
+#include "LoopbackHttpServer.h"
+
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QMetaEnum>
+
+#include <stdexcept>
+
+namespace TestSupport {
+
+QList<QByteArray> RecordedRequest::headerValues(const QByteArray &name) const
+{
+    QList<QByteArray> values;
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            values.append(value);
+    }
+    return values;
+}
+
+QByteArray RecordedRequest::header(const QByteArray &name) const
+{
+    const QList<QByteArray> values = headerValues(name);
+    return values.isEmpty() ? QByteArray() : values.first();
+}
+
+CannedReply CannedReply::withStatus(int status, QByteArray body)
+{
+    CannedReply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    return reply;
+}
+
+CannedReply CannedReply::json(QByteArray body, int status)
+{
+    CannedReply reply = withStatus(status, std::move(body));
+    reply.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    return reply;
+}
+
+CannedReply CannedReply::redirect(const QUrl &location, int status)
+{
+    CannedReply reply = withStatus(status);
+    reply.headers.append(qMakePair(QByteArray("Location"), location.toEncoded()));
+    return reply;
+}
+
+CannedReply CannedReply::stalled()
+{
+    CannedReply reply;
+    reply.neverAnswered = true;
+    return reply;
+}
+
+LoopbackHttpServer::LoopbackHttpServer()
+{
+    port_ = listen(QHostAddress::LocalHost, 0);
+    if (port_ == 0)
+        throw std::runtime_error("the loopback HTTP server could not listen on 127.0.0.1");
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() = default;
+
+QString LoopbackHttpServer::urlString(const QString &pathAndQuery) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(pathAndQuery);
+}
+
+void LoopbackHttpServer::on(const QByteArray &method, const QString &path, Handler handler)
+{
+    routes_[{method, path}] = std::move(handler);
+}
+
+void LoopbackHttpServer::on(const QByteArray &method, const QString &path, CannedReply reply)
+{
+    on(method, path, [reply](const RecordedRequest &) { return reply; });
+}
+
+QList<RecordedRequest> LoopbackHttpServer::requests() const
+{
+    QMutexLocker lock(&mutex_);
+    return requests_;
+}
+
+QList<RecordedRequest> LoopbackHttpServer::requestsTo(const QString &path) const
+{
+    QList<RecordedRequest> matching;
+    for (const RecordedRequest &request : requests()) {
+        if (request.path() == path)
+            matching.append(request);
+    }
+    return matching;
+}
+
+bool LoopbackHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    RecordedRequest recorded;
+    const QMetaEnum methods = QMetaEnum::fromType<QHttpServerRequest::Method>();
+    recorded.method = QByteArray(methods.valueToKey(int(request.method()))).toUpper();
+    recorded.url = request.url();
+    recorded.headers = request.headers();
+    recorded.body = request.body();
+    {
+        QMutexLocker lock(&mutex_);
+        requests_.append(recorded);
+    }
+
+    const auto route = routes_.find({recorded.method, recorded.path()});
+    const CannedReply reply = route == routes_.end() ? CannedReply::withStatus(404) : route->second(recorded);
+
+    QHttpServerResponder responder = makeResponder(request, socket);
+    if (reply.neverAnswered) {
+        stalled_.push_back(std::move(responder));
+        return true;
+    }
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
+    for (const auto &[name, value] : reply.headers)
+        responder.writeHeader(name, value);
+    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    responder.writeBody(reply.body);
+    return true;
+}
+
+void LoopbackHttpServer::missingHandler(const QHttpServerRequest &, QTcpSocket *)
+{
+    // Every request is handled above.
+}
+
+} // namespace TestSupport

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHttpServerResponder>
+#include <QList>
+#include <QMutex>
+#include <QPair>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace TestSupport {
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// One request as the server received it.
+struct RecordedRequest
+{
+    QByteArray method;
+    QUrl url;
+    HttpHeaders headers;
+    QByteArray body;
+
+    QString path() const { return url.path(); }
+    QUrlQuery query() const { return QUrlQuery(url); }
+    bool hasHeader(const QByteArray &name) const { return !headerValues(name).isEmpty(); }
+    // The values of every field with that name (names compare case-insensitively).
+    QList<QByteArray> headerValues(const QByteArray &name) const;
+    // The first value of the field, or empty.
+    QByteArray header(const QByteArray &name) const;
+};
+
+// What the server answers to a request.
+struct CannedReply
+{
+    int status = 200;
+    QByteArray body;
+    HttpHeaders headers;
+    // The request is kept open and never answered (a stalled server).
+    bool neverAnswered = false;
+
+    static CannedReply withStatus(int status, QByteArray body = {});
+    static CannedReply json(QByteArray body, int status = 200);
+    static CannedReply redirect(const QUrl &location, int status = 302);
+    static CannedReply stalled();
+};
+
+// An HTTP/1.1 server on 127.0.0.1 at a free port, answering from routes the test sets and
+// recording every request. Requests to a path without a route get 404. Lives on the test's
+// event-loop thread.
+class LoopbackHttpServer : public QAbstractHttpServer
+{
+public:
+    using Handler = std::function<CannedReply(const RecordedRequest &)>;
+
+    LoopbackHttpServer();
+    ~LoopbackHttpServer() override;
+
+    quint16 port() const { return port_; }
+    // "http://127.0.0.1:<port>" followed by the path, which may carry a query.
+    QString urlString(const QString &pathAndQuery = QStringLiteral("/")) const;
+    QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const { return QUrl(urlString(pathAndQuery)); }
+
+    // Routes a method ("GET", "POST", ...) and path to a handler or to one fixed reply; a later
+    // route for the same pair replaces the earlier one.
+    void on(const QByteArray &method, const QString &path, Handler handler);
+    void on(const QByteArray &method, const QString &path, CannedReply reply);
+
+    QList<RecordedRequest> requests() const;
+    QList<RecordedRequest> requestsTo(const QString &path) const;
+    // How many requests are being held open by stalled() replies.
+    qsizetype stalledCount() const { return static_cast<qsizetype>(stalled_.size()); }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    quint16 port_ = 0;
+    std::map<std::pair<QByteArray, QString>, Handler> routes_;
+    mutable QMutex mutex_;
+    QList<RecordedRequest> requests_;
+    std::vector<QHttpServerResponder> stalled_;
+};
+
+} // namespace TestSupport
