@@ -1,0 +1,78 @@
+#include <Platform/UrlOpener.h>
+
+#include <QList>
+
+#include <gtest/gtest.h>
+
+using Platform::UrlOpener;
+
+namespace {
+
+class RecordingOpener : public UrlOpener
+{
+public:
+    QList<QUrl> handed;
+    bool succeed = true;
+
+protected:
+    bool openWebAddress(const QUrl &url) override
+    {
+        handed.append(url);
+        return succeed;
+    }
+};
+
+struct AddressCase
+{
+    const char *address;
+    bool opened;
+};
+
+class UrlOpenerAddresses : public testing::TestWithParam<AddressCase>
+{
+};
+
+} // namespace
+
+TEST_P(UrlOpenerAddresses, OpensOnlyWebAddresses)
+{
+    RecordingOpener opener;
+    const QUrl url(QString::fromUtf8(GetParam().address));
+    const UrlOpener::Outcome outcome = opener.open(url);
+    if (GetParam().opened) {
+        EXPECT_EQ(outcome, UrlOpener::Outcome::opened);
+        EXPECT_EQ(opener.handed, QList<QUrl>{url});
+    } else {
+        EXPECT_EQ(outcome, UrlOpener::Outcome::refused);
+        EXPECT_TRUE(opener.handed.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UrlOpenerAddresses,
+                         testing::Values(AddressCase{"https://example.com/login?code=1", true},
+                                         AddressCase{"http://127.0.0.1:8080/", true},
+                                         AddressCase{"HTTPS://example.com", true},
+                                         AddressCase{"file:///etc/passwd", false},
+                                         AddressCase{"javascript:alert(1)", false},
+                                         AddressCase{"ssh://example.com", false},
+                                         AddressCase{"x-scheme-handler://run", false},
+                                         AddressCase{"/usr/bin/xterm", false},
+                                         AddressCase{"https://", false},
+                                         AddressCase{"", false}));
+
+TEST(UrlOpener, ReportsAHandlerThatCannotOpen)
+{
+    RecordingOpener opener;
+    opener.succeed = false;
+    EXPECT_EQ(opener.open(QUrl("https://example.com")), UrlOpener::Outcome::failed);
+}
+
+TEST(UrlOpener, SharedOpenerCanBeReplacedAndRestored)
+{
+    const std::shared_ptr<UrlOpener> desktop = UrlOpener::shared();
+    const auto fake = std::make_shared<RecordingOpener>();
+    UrlOpener::setShared(fake);
+    EXPECT_EQ(UrlOpener::shared(), fake);
+    UrlOpener::setShared(nullptr);
+    EXPECT_EQ(UrlOpener::shared(), desktop);
+}
