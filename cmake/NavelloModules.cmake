@@ -14,17 +14,45 @@ function(navello_add_subdirectories dir)
   endforeach()
 endfunction()
 
-# navello_module(DEPENDS <targets...>)
+# navello_module(DEPENDS <targets...> [QML])
 # One static library named after the current folder, from the folder's .cpp files (recursively);
 # its headers are reached as "<Module>/<Header>.h" and, inside the module, as "<Header>.h".
+# With QML, the folder's qml/*.qml files are compiled into the library as the QML module
+# "Navello.<Module>" (files at qrc:/qt/qml/Navello/<Module>/<File>.qml; C++ types marked
+# QML_ELEMENT are registered in it) and the module links Qt Quick. An engine that loads such files
+# needs "qrc:/qt/qml" among its import paths (Qt 6.4 does not list it by default).
 function(navello_module)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "QML" "" "DEPENDS;PRIVATE_DEPENDS" ${ARGN})
   get_filename_component(name "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_library(${name} STATIC ${sources})
   get_filename_component(parent "${CMAKE_CURRENT_SOURCE_DIR}" DIRECTORY)
   target_include_directories(${name} PUBLIC "${parent}" PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
+  if(ARG_QML)
+    navello_add_qml(${name})
+  endif()
+endfunction()
+
+# The QML half of a module. The static plugin that registers the module's types is linked
+# back into the module (static libraries may depend on each other in a cycle), and Qt attaches
+# the plugin's import object to it, so whatever links the module can load its QML files without
+# importing the plugin by hand.
+function(navello_add_qml name)
+  file(GLOB qml_files CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
+    "${CMAKE_CURRENT_SOURCE_DIR}/qml/*.qml")
+  # Flattened beside the module's qmldir: a file is reached as qrc:/qt/qml/Navello/<Module>/<File>.qml.
+  foreach(file IN LISTS qml_files)
+    get_filename_component(alias "${file}" NAME)
+    set_source_files_properties("${file}" PROPERTIES QT_RESOURCE_ALIAS "${alias}")
+  endforeach()
+  qt_add_qml_module(${name}
+    URI "Navello.${name}"
+    VERSION 1.0
+    RESOURCE_PREFIX /qt/qml
+    QML_FILES ${qml_files}
+    OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/qml/Navello/${name}")
+  target_link_libraries(${name} PUBLIC Qt6::Gui Qt6::Qml Qt6::Quick ${name}plugin)
 endfunction()
 
 # navello_test(DEPENDS <targets...> [LABELS <labels...>])
