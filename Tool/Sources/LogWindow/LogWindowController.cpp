@@ -1,6 +1,6 @@
 #include "LogWindowController.h"
 
-#include "Logger.h"
+#include <Logger/Logger.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -11,7 +11,7 @@
 #include <QSurfaceFormat>
 
 namespace {
-const QUrl contentViewUrl(QStringLiteral("qrc:/qt/qml/Navello/Logger/ContentView.qml"));
+const QUrl contentViewUrl(QStringLiteral("qrc:/qt/qml/Navello/LogWindow/ContentView.qml"));
 constexpr QSize windowSize(1200, 600);
 } // namespace
 

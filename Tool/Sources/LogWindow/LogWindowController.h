@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LogsManager.h"
+#include <Logger/LogsManager.h>
 #include "UpdateWindowState.h"
 
 #include <QObject>

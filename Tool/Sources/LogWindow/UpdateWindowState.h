@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LogEntry.h"
+#include <Logger/LogEntry.h>
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include <Logger/LogWindowController.h>
+#include <LogWindow/LogWindowController.h>
 
 #include <Support/AwaitHelpers.h>
 

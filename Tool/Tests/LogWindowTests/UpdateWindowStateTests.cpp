@@ -1,4 +1,4 @@
-#include <Logger/UpdateWindowState.h>
+#include <LogWindow/UpdateWindowState.h>
 
 #include <Support/AwaitHelpers.h>
 

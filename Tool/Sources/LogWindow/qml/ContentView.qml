@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Navello.Logger
+import Navello.LogWindow
 
 // The log window's content: the numbered log lines and the copy and close buttons.
 Item {
