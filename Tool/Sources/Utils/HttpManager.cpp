@@ -129,8 +129,10 @@ HttpManager::~HttpManager() = default;
 
 HttpManager &HttpManager::shared()
 {
-    static HttpManager manager;
-    return manager;
+    // Never destroyed: requests may still be finishing while the process exits, after the
+    // application object is gone.
+    static HttpManager *const manager = new HttpManager;
+    return *manager;
 }
 
 QString HttpManager::urlString(const QString &url, const TextMap &parameters)
