@@ -110,7 +110,8 @@ const QHash<QStringView, LanguageIdentifier> &identifiersByExtension()
 // The text after the last "." of the URL's last path component; empty when it has none.
 QString pathExtension(const QUrl &url)
 {
-    QStringView path = QStringView(url.path());
+    const QString fullPath = url.path();
+    QStringView path(fullPath);
     while (path.endsWith(u'/'))
         path.chop(1);
     const QStringView fileName = path.sliced(path.lastIndexOf(u'/') + 1);

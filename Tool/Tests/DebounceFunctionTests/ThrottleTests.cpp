@@ -98,6 +98,8 @@ TEST(ThrottleFunction, SpacesRunsByTheDurationAfterTheLastFinish)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return runs->size() == 3; }));
     EXPECT_EQ((*runs)[2].value, 4);
     EXPECT_EQ((*runs)[2].started, triggered);
+    clock->advance(0.2s);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return (*runs)[2].done; }));
 }
 
 TEST(ThrottleFunction, TheDelayDependsOnlyOnItsClock)
@@ -167,4 +169,7 @@ TEST(ThrottleFunction, AThrottleReleasedBeforeItsRunStartsRunsNothing)
     // Gone at once, and with it the block: nothing can run.
     EXPECT_TRUE(watched.expired());
     EXPECT_EQ(runs.use_count(), 1);
+    // The run starts, finds no throttle and ends.
+    settle();
+    EXPECT_TRUE(runs->empty());
 }
