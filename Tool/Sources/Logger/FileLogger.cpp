@@ -1,5 +1,8 @@
 #include "FileLogger.h"
 
-void FileLogger::log(const QString &) const
+#include "FileLoggerImplementation.h"
+
+void FileLogger::log(const QString &line) const
 {
+    FileLoggerImplementation::shared().appendLine(line);
 }

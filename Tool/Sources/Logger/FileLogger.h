@@ -2,11 +2,12 @@
 
 #include <QString>
 
-// Appends text to the product's rotating log file. Every FileLogger of a process writes
+// Appends lines to the product's rotating log file. Every FileLogger of a process writes
 // through the one FileLoggerImplementation::shared().
 class FileLogger
 {
 public:
-    // Returns at once; the text reaches the file in the background.
-    void log(const QString &text) const;
+    // Ends the line with a line feed unless it already ends with one. Returns at once; the line
+    // reaches the file in the background.
+    void log(const QString &line) const;
 };

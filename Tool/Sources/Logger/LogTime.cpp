@@ -1,49 +1,79 @@
 #include "LogTime.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <ctime>
 
 namespace LogTime {
 
 namespace {
 
-void appendPadded(QString &out, int value, int width)
+// Rereading the zone costs a look at the zone file; doing it for every line would cost more
+// than the rest of the line.
+void followZoneChanges()
 {
-    out += QString::number(value).rightJustified(width, u'0');
+    static std::atomic<std::time_t> lastRead{0};
+    const std::time_t now = std::time(nullptr);
+    if (lastRead.load(std::memory_order_relaxed) != now) {
+        lastRead.store(now, std::memory_order_relaxed);
+        tzset();
+    }
 }
 
-} // namespace
+std::tm localFields(const QDateTime &time)
+{
+    followZoneChanges();
+    const std::time_t seconds = std::time_t(time.toSecsSinceEpoch());
+    std::tm fields{};
+    localtime_r(&seconds, &fields);
+    return fields;
+}
+
+char16_t *writeDigits(char16_t *out, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = char16_t(u'0' + value % 10);
+    return out + width;
+}
 
 // Formatting by hand: QDateTime::toString goes through the locale machinery, which costs more
 // than everything else a log line does.
+char16_t *writeWithoutZone(char16_t *out, const std::tm &fields)
+{
+    out = writeDigits(out, fields.tm_year + 1900, 4);
+    *out++ = u'-';
+    out = writeDigits(out, fields.tm_mon + 1, 2);
+    *out++ = u'-';
+    out = writeDigits(out, fields.tm_mday, 2);
+    *out++ = u'T';
+    out = writeDigits(out, fields.tm_hour, 2);
+    *out++ = u':';
+    out = writeDigits(out, fields.tm_min, 2);
+    *out++ = u':';
+    return writeDigits(out, fields.tm_sec, 2);
+}
+
+constexpr qsizetype lengthWithoutZone = 19;
+constexpr qsizetype lengthWithZone = lengthWithoutZone + 5;
+
+} // namespace
+
 QString withoutZone(const QDateTime &time)
 {
-    const QDateTime local = time.toLocalTime();
-    const QDate date = local.date();
-    const QTime clock = local.time();
-    QString out;
-    out.reserve(24);
-    appendPadded(out, date.year(), 4);
-    out += u'-';
-    appendPadded(out, date.month(), 2);
-    out += u'-';
-    appendPadded(out, date.day(), 2);
-    out += u'T';
-    appendPadded(out, clock.hour(), 2);
-    out += u':';
-    appendPadded(out, clock.minute(), 2);
-    out += u':';
-    appendPadded(out, clock.second(), 2);
+    QString out(lengthWithoutZone, Qt::Uninitialized);
+    writeWithoutZone(reinterpret_cast<char16_t *>(out.data()), localFields(time));
     return out;
 }
 
 QString withZone(const QDateTime &time)
 {
-    const int offset = time.toLocalTime().offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    QString out = withoutZone(time);
-    out += offset < 0 ? u'-' : u'+';
-    appendPadded(out, minutes / 60, 2);
-    appendPadded(out, minutes % 60, 2);
+    const std::tm fields = localFields(time);
+    const long offsetMinutes = std::labs(fields.tm_gmtoff) / 60;
+    QString out(lengthWithZone, Qt::Uninitialized);
+    char16_t *end = writeWithoutZone(reinterpret_cast<char16_t *>(out.data()), fields);
+    *end++ = fields.tm_gmtoff < 0 ? u'-' : u'+';
+    end = writeDigits(end, int(offsetMinutes / 60), 2);
+    writeDigits(end, int(offsetMinutes % 60), 2);
     return out;
 }
 

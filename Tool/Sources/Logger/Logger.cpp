@@ -6,59 +6,45 @@
 
 #include <Platform/OsLog.h>
 
-#include <QDateTime>
+#include <QStringBuilder>
 
-LogSite::LogSite(QString file, unsigned line, QString function)
-    : file(std::move(file)), line(line), function(std::move(function))
-{
-}
+namespace {
 
-LogSite::LogSite(const std::source_location &location)
-    : file(QString::fromUtf8(location.file_name())), line(location.line()), function(readableFunction(location.function_name()))
+QLatin1StringView prefix(LogLevel level)
 {
-}
-
-QString LogSite::readableFunction(const char *signature)
-{
-    const std::string_view text(signature);
-    // The parameter list starts at the first '(' that is not part of a return type's template
-    // arguments; the name starts after the last space before it that is outside '<...>'.
-    int depth = 0;
-    std::size_t open = text.size();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '<')
-            ++depth;
-        else if (c == '>')
-            --depth;
-        else if (c == '(' && depth == 0) {
-            open = i;
-            break;
-        }
+    switch (level) {
+    case LogLevel::Debug:
+        return QLatin1StringView("[DEBUG] [");
+    case LogLevel::Info:
+        return QLatin1StringView("[INFO] [");
+    case LogLevel::Error:
+        break;
     }
-    std::size_t start = 0;
-    depth = 0;
-    for (std::size_t i = open; i-- > 0;) {
-        const char c = text[i];
-        if (c == '>')
-            ++depth;
-        else if (c == '<')
-            --depth;
-        else if (c == ' ' && depth == 0) {
-            start = i + 1;
-            break;
-        }
-    }
-    return QString::fromUtf8(text.substr(start, open - start));
+    return QLatin1StringView("[ERROR] [");
 }
+
+Platform::OsLogType osLogType(LogLevel level)
+{
+    switch (level) {
+    case LogLevel::Debug:
+        return Platform::OsLogType::Debug;
+    case LogLevel::Info:
+        return Platform::OsLogType::Info;
+    case LogLevel::Error:
+        break;
+    }
+    return Platform::OsLogType::Error;
+}
+
+} // namespace
 
 Logger::Logger(QString subsystem, QString category) : subsystem_(std::move(subsystem)), category_(std::move(category)) {}
 
-#define NAVELLO_SHARED_LOGGER(accessor, categoryName)                                     \
-    const Logger &Logger::accessor()                                                      \
-    {                                                                                     \
+#define NAVELLO_SHARED_LOGGER(accessor, categoryName)                                            \
+    const Logger &Logger::accessor()                                                             \
+    {                                                                                            \
         static const Logger logger(defaultBundleIdentifierBase(), QStringLiteral(categoryName)); \
-        return logger;                                                                    \
+        return logger;                                                                           \
     }
 
 NAVELLO_SHARED_LOGGER(service, "Service")
@@ -72,56 +58,44 @@ NAVELLO_SHARED_LOGGER(communicationBridge, "CommunicationBridge")
 
 QString Logger::formatLine(LogLevel level, const QDateTime &time, const QString &message, const LogSite &site)
 {
-    QString prefix;
-    switch (level) {
-    case LogLevel::Debug:
-        prefix = QStringLiteral("[DEBUG] [");
-        break;
-    case LogLevel::Info:
-        prefix = QStringLiteral("[INFO] [");
-        break;
-    case LogLevel::Error:
-        prefix = QStringLiteral("[ERROR] [");
-        break;
-    }
-    return prefix + LogTime::withoutZone(time) + QStringLiteral("] at file: ") + site.file + QStringLiteral(" line: ")
-        + QString::number(site.line) + QStringLiteral(" function: ") + site.function + QStringLiteral(" message: ") + message;
+    return prefix(level) % LogTime::withoutZone(time) % QLatin1StringView("] at file: ") % site.file
+        % QLatin1StringView(" line: ") % QString::number(site.line) % QLatin1StringView(" function: ") % site.function
+        % QLatin1StringView(" message: ") % message;
 }
 
 QString Logger::formatErrorLine(const QDateTime &time, const std::exception &error, const LogSite &site)
 {
-    return QStringLiteral("[ERROR] [") + LogTime::withoutZone(time) + QStringLiteral("]: at file: ") + site.file
-        + QStringLiteral(" line: ") + QString::number(site.line) + QStringLiteral(" function: ") + site.function
-        + QStringLiteral(" error: ") + QString::fromUtf8(error.what());
+    return prefix(LogLevel::Error) % LogTime::withoutZone(time) % QLatin1StringView("]: at file: ") % site.file
+        % QLatin1StringView(" line: ") % QString::number(site.line) % QLatin1StringView(" function: ") % site.function
+        % QLatin1StringView(" error: ") % QString::fromUtf8(error.what());
 }
 
 void Logger::debug(const QString &message, const LogSite &site) const
 {
-    log(LogLevel::Debug, formatLine(LogLevel::Debug, QDateTime::currentDateTime(), message, site));
+    log(LogLevel::Debug, formatLine(LogLevel::Debug, QDateTime::currentDateTimeUtc(), message, site));
 }
 
 void Logger::info(const QString &message, const LogSite &site) const
 {
-    log(LogLevel::Info, formatLine(LogLevel::Info, QDateTime::currentDateTime(), message, site));
+    log(LogLevel::Info, formatLine(LogLevel::Info, QDateTime::currentDateTimeUtc(), message, site));
 }
 
 void Logger::error(const QString &message, const LogSite &site) const
 {
-    log(LogLevel::Error, formatLine(LogLevel::Error, QDateTime::currentDateTime(), message, site));
+    log(LogLevel::Error, formatLine(LogLevel::Error, QDateTime::currentDateTimeUtc(), message, site));
 }
 
 void Logger::error(const std::exception &error, const LogSite &site) const
 {
-    log(LogLevel::Error, formatErrorLine(QDateTime::currentDateTime(), error, site));
+    log(LogLevel::Error, formatErrorLine(QDateTime::currentDateTimeUtc(), error, site));
 }
 
+// The in-memory list is filled on the caller's thread: appending under its lock costs less than
+// handing the line to another thread, and lines then arrive in the order of the calls.
 void Logger::log(LogLevel level, const QString &line) const
 {
-    const auto type = level == LogLevel::Debug ? Platform::OsLogType::Debug
-        : level == LogLevel::Info              ? Platform::OsLogType::Info
-                                               : Platform::OsLogType::Error;
-    Platform::OsLog::write(type, subsystem_, category_, line);
+    Platform::OsLog::write(osLogType(level), subsystem_, category_, line);
     LogsManager::shared().add(line);
     if (level != LogLevel::Debug)
-        fileLogger_.log(line.endsWith(u'\n') ? line : line + u'\n');
+        fileLogger_.log(line);
 }

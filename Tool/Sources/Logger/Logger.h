@@ -1,34 +1,18 @@
 #pragma once
 
 #include "FileLogger.h"
+#include "LogSite.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <exception>
-#include <source_location>
 
 enum class LogLevel { Debug, Info, Error };
 
-// Where a log line was written: the caller's source file, line and function. By default the
-// call site's own, taken by the compiler; the function is shown in a readable form (see
-// LogSite::readableFunction).
-struct LogSite
-{
-    QString file;
-    unsigned line = 0;
-    QString function;
-
-    LogSite(QString file, unsigned line, QString function);
-    // Implicit, so that a logging call's default argument std::source_location::current()
-    // names the caller.
-    LogSite(const std::source_location &location);
-    // "QCoro::Task<void> ns::Type::method(int) const" -> "ns::Type::method".
-    static QString readableFunction(const char *signature);
-};
-
-// One logger per category. Each line goes at once to the unified log and, in the background,
-// to the in-memory list and (info and error lines) to the rotating log file.
+// One logger per category. Each line goes at once to the unified log and the in-memory list;
+// info and error lines are also queued for the rotating log file, which is written on a thread
+// of its own. Safe to use from any thread.
 class Logger
 {
 public:

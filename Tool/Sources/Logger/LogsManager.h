@@ -17,7 +17,7 @@ public:
 
     static LogsManager &shared();
 
-    explicit LogsManager(std::function<QDateTime()> clock = &QDateTime::currentDateTime);
+    explicit LogsManager(std::function<QDateTime()> clock = &QDateTime::currentDateTimeUtc);
 
     // Appends "<arrival time yyyy-MM-dd'T'HH:mm:ssZ> - <line>", dropping the oldest beyond 300.
     void add(const QString &line);

@@ -1,0 +1,255 @@
+#include "FileLoggerImplementation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A plain rename would replace a file moved aside by another rotation in the same second and
+// lose it; this move fails instead when the target exists.
+bool moveWithoutReplacing(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // The file system cannot rename without replacing: a hard link fails on an existing target.
+    if (::link(from.constData(), to.constData()) != 0)
+        return false;
+    ::unlink(from.constData());
+    return true;
+}
+
+constexpr std::size_t keptBufferCapacity = 1 << 20;
+
+qint64 fileSize(const QByteArray &path)
+{
+    struct stat status {};
+    return ::stat(path.constData(), &status) == 0 ? qint64(status.st_size) : 0;
+}
+
+} // namespace
+
+FileLoggerImplementation &FileLoggerImplementation::shared()
+{
+    // Never destroyed: objects destroyed at exit may still log. Instead the queue is written out
+    // when the process exits normally.
+    static FileLoggerImplementation *const instance = [] {
+        auto *created = new FileLoggerImplementation();
+        std::atexit([] { shared().waitUntilWritten(); });
+        return created;
+    }();
+    return *instance;
+}
+
+FileLoggerImplementation::FileLoggerImplementation() : FileLoggerImplementation(Configuration{}) {}
+
+FileLoggerImplementation::FileLoggerImplementation(Configuration configuration)
+    : configuration_(std::move(configuration)),
+      logName_(configuration_.baseName + u'.' + configuration_.extension),
+      logFilePath_(configuration_.folder + u'/' + logName_),
+      lockFilePath_(logFilePath_ + QStringLiteral(".lock")),
+      encodedLogFilePath_(QFile::encodeName(logFilePath_)),
+      encodedLockFilePath_(QFile::encodeName(lockFilePath_)),
+      worker_([this] { run(); })
+{
+}
+
+FileLoggerImplementation::~FileLoggerImplementation()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    worker_.join();
+    if (logDescriptor_ >= 0)
+        ::close(logDescriptor_);
+}
+
+void FileLoggerImplementation::appendLine(QStringView line)
+{
+    // Encoded straight into the queue: no allocation per line once the queue has grown.
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    {
+        std::lock_guard lock(mutex_);
+        std::string &bytes = queue_.bytes;
+        const std::size_t start = bytes.size();
+        bytes.resize(start + std::size_t(encoder.requiredSpace(line.size())) + 1);
+        char *end = encoder.appendToBuffer(bytes.data() + start, line);
+        if (!line.endsWith(u'\n'))
+            *end++ = '\n';
+        bytes.resize(std::size_t(end - bytes.data()));
+        queue_.ends.push_back(bytes.size());
+        ++queuedCount_;
+    }
+    wake_.notify_one();
+}
+
+void FileLoggerImplementation::waitUntilWritten()
+{
+    std::unique_lock lock(mutex_);
+    const std::uint64_t target = queuedCount_;
+    written_.wait(lock, [&] { return writtenCount_ >= target; });
+}
+
+QString FileLoggerImplementation::rotatedFileName(const QDateTime &time) const
+{
+    return configuration_.baseName + u'-' + time.toLocalTime().toString(QStringLiteral("yyyyMMddHHmmss")) + u'.'
+        + configuration_.extension;
+}
+
+void FileLoggerImplementation::run()
+{
+    Lines batch;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return !queue_.ends.empty() || stopping_; });
+        if (queue_.ends.empty())
+            return;
+        std::swap(batch, queue_);
+        lock.unlock();
+        write(batch);
+        const std::size_t done = batch.ends.size();
+        // Cleared, not freed: the two buffers take turns as the queue. Only a burst's oversized
+        // buffer is given back.
+        if (batch.bytes.capacity() > keptBufferCapacity)
+            batch = Lines();
+        batch.bytes.clear();
+        batch.ends.clear();
+        lock.lock();
+        writtenCount_ += done;
+        written_.notify_all();
+    }
+}
+
+// Lines queued together go out in as few writes as the size limit allows. Each line still gets
+// the size test of its own: while the file, grown by the lines before it, stays within
+// maxLogSize, a line joins the previous one's write; the first line above the limit starts over
+// with the rotation attempt. One append-mode write is appended as a whole, so lines of other
+// processes never land inside ours. A short or failed write is not retried.
+void FileLoggerImplementation::write(const Lines &lines)
+{
+    std::size_t next = 0;
+    while (next < lines.ends.size()) {
+        const std::size_t start = next == 0 ? 0 : lines.ends[next - 1];
+        const int descriptor = currentStream();
+        if (descriptor < 0) {
+            ++next; // dropped
+            continue;
+        }
+        qint64 size = ::lseek(descriptor, 0, SEEK_END);
+        do {
+            size += qint64(lines.ends[next] - (next == 0 ? 0 : lines.ends[next - 1]));
+            ++next;
+        } while (next < lines.ends.size() && size <= configuration_.maxLogSize);
+        const std::size_t end = lines.ends[next - 1];
+        [[maybe_unused]] const ssize_t written = ::write(descriptor, lines.bytes.data() + start, end - start);
+    }
+}
+
+int FileLoggerImplementation::currentStream()
+{
+    if (logDescriptor_ < 0)
+        openLogFile();
+    if (logDescriptor_ >= 0 && ::lseek(logDescriptor_, 0, SEEK_END) > configuration_.maxLogSize) {
+        rotateLog();
+        // Only right after a rotation attempt: while another process holds the lock, the file
+        // keeps taking lines up to the overflow limit.
+        if (logDescriptor_ >= 0 && ::lseek(logDescriptor_, 0, SEEK_END) > configuration_.logOverflowLimit)
+            return -1;
+    }
+    return logDescriptor_;
+}
+
+void FileLoggerImplementation::openLogFile()
+{
+    if (!ensureFolder())
+        return;
+    const int descriptor = ::open(encodedLogFilePath_.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (logDescriptor_ >= 0)
+        ::close(logDescriptor_);
+    logDescriptor_ = descriptor;
+}
+
+bool FileLoggerImplementation::ensureFolder() const
+{
+    const QDir folder(configuration_.folder);
+    if (folder.exists())
+        return true;
+    // The lines may name the user's files and accounts: only the owner may read the folder.
+    const QString parent = QFileInfo(configuration_.folder).absolutePath();
+    QDir().mkpath(parent);
+    QDir().mkdir(configuration_.folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder.exists();
+}
+
+void FileLoggerImplementation::rotateLog()
+{
+    int lockDescriptor;
+    do {
+        lockDescriptor = ::open(encodedLockFilePath_.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (lockDescriptor < 0 && errno == EINTR);
+    if (lockDescriptor < 0) {
+        removeStaleLock();
+        return;
+    }
+    // The size on disk, not through our descriptor: if another process has just moved the file
+    // aside, the new live file is small and nothing is moved again.
+    if (fileSize(encodedLogFilePath_) > configuration_.maxLogSize) {
+        const QString rotated = configuration_.folder + u'/' + rotatedFileName(configuration_.clock());
+        moveWithoutReplacing(encodedLogFilePath_, QFile::encodeName(rotated));
+        pruneLogs();
+    }
+    openLogFile();
+    releaseLock(lockDescriptor);
+}
+
+void FileLoggerImplementation::pruneLogs() const
+{
+    const QDir folder(configuration_.folder);
+    QStringList rotated;
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name != logName_ && QFileInfo(name).suffix() == configuration_.extension)
+            rotated.append(name);
+    }
+    if (rotated.size() <= configuration_.maxLogs)
+        return;
+    // The time stamp in the names makes the greatest name the newest.
+    std::sort(rotated.begin(), rotated.end(), std::greater<>());
+    for (qsizetype i = configuration_.maxLogs; i < rotated.size(); ++i)
+        QFile::remove(folder.filePath(rotated[i]));
+}
+
+void FileLoggerImplementation::removeStaleLock() const
+{
+    // The lock file is never written after it is created, so where the file system keeps no
+    // birth time the modification time is the creation time. Without either, the lock counts as
+    // fresh.
+    const QFileInfo lock(lockFilePath_);
+    const QDateTime now = configuration_.clock();
+    QDateTime created = lock.birthTime();
+    if (!created.isValid())
+        created = lock.lastModified();
+    if (!created.isValid())
+        created = now;
+    if (created.msecsTo(now) > std::chrono::milliseconds(configuration_.maxLockTime).count())
+        ::unlink(encodedLockFilePath_.constData());
+}
+
+void FileLoggerImplementation::releaseLock(int lockDescriptor) const
+{
+    ::close(lockDescriptor);
+    ::unlink(encodedLockFilePath_.constData());
+}

@@ -1,0 +1,174 @@
+#include <Logger/FileLoggerImplementation.h>
+#include <Logger/Logger.h>
+#include <Logger/LogsManager.h>
+#include <Logger/ProductConfiguration.h>
+
+#include <Support/CapturingLogSink.h>
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include "QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+const LogSite site(QStringLiteral("/src/Tool/Sources/Feature/Thing.swift"), 3, QStringLiteral("Thing::doIt"));
+// A local time, so the stamp reads the same in every zone.
+const QDateTime time(QDate(2024, 2, 29), QTime(7, 5, 9), Qt::LocalTime);
+
+struct LineCase
+{
+    LogLevel level;
+    const char *expected;
+};
+
+void PrintTo(const LineCase &value, std::ostream *out)
+{
+    *out << "level " << int(value.level);
+}
+
+
+class LineFormat : public testing::TestWithParam<LineCase>
+{
+};
+
+TEST_P(LineFormat, IsExactlyPrefixTimeSiteAndMessage)
+{
+    EXPECT_EQ(Logger::formatLine(GetParam().level, time, QStringLiteral("two\nlines"), site), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LineFormat,
+    testing::Values(
+        LineCase{LogLevel::Debug,
+                 "[DEBUG] [2024-02-29T07:05:09] at file: /src/Tool/Sources/Feature/Thing.swift line: 3 function: Thing::doIt message: two\nlines"},
+        LineCase{LogLevel::Info,
+                 "[INFO] [2024-02-29T07:05:09] at file: /src/Tool/Sources/Feature/Thing.swift line: 3 function: Thing::doIt message: two\nlines"},
+        LineCase{LogLevel::Error,
+                 "[ERROR] [2024-02-29T07:05:09] at file: /src/Tool/Sources/Feature/Thing.swift line: 3 function: Thing::doIt message: two\nlines"}));
+
+TEST(LoggerLine, ErrorValueLineHasAColonAfterTheStamp)
+{
+    EXPECT_EQ(Logger::formatErrorLine(time, std::runtime_error("disk full"), site),
+              "[ERROR] [2024-02-29T07:05:09]: at file: /src/Tool/Sources/Feature/Thing.swift line: 3 function: Thing::doIt error: disk full");
+}
+
+struct SharedLoggerCase
+{
+    const Logger &(*logger)();
+    const char *category;
+};
+
+void PrintTo(const SharedLoggerCase &value, std::ostream *out)
+{
+    *out << value.category;
+}
+
+
+class SharedLoggers : public testing::TestWithParam<SharedLoggerCase>
+{
+};
+
+TEST_P(SharedLoggers, FileEveryLineUnderTheBuiltInSubsystemAndTheirCategory)
+{
+    const TestSupport::ScopedLogCapture capture;
+    const Logger &logger = GetParam().logger();
+    logger.debug(QStringLiteral("d"));
+    logger.info(QStringLiteral("i"));
+    logger.error(QStringLiteral("e"));
+    logger.error(std::runtime_error("failure"));
+
+    const QList<TestSupport::CapturedLogEntry> entries = capture->entries();
+    ASSERT_EQ(entries.size(), 4);
+    const Platform::OsLogType types[] = {Platform::OsLogType::Debug, Platform::OsLogType::Info, Platform::OsLogType::Error,
+                                         Platform::OsLogType::Error};
+    for (int i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].type, types[i]);
+        EXPECT_EQ(entries[i].subsystem, defaultBundleIdentifierBase());
+        EXPECT_EQ(entries[i].category, GetParam().category);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Categories, SharedLoggers,
+                         testing::Values(SharedLoggerCase{&Logger::service, "Service"}, SharedLoggerCase{&Logger::ui, "UI"},
+                                         SharedLoggerCase{&Logger::client, "Client"},
+                                         SharedLoggerCase{&Logger::debugLogger, "Debug"},
+                                         SharedLoggerCase{&Logger::updateChecker, "UpdateChecker"},
+                                         SharedLoggerCase{&Logger::communicationBridge, "CommunicationBridge"}));
+
+QByteArray logFileContents()
+{
+    FileLoggerImplementation::shared().waitUntilWritten();
+    QFile file(FileLoggerImplementation::shared().logFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(Logger, SendsTheCallersLineToTheUnifiedLogTheListAndTheFile)
+{
+    const TestSupport::ScopedLogCapture capture;
+    const QDateTime before = QDateTime::currentDateTime();
+    // clang-format off
+    Logger::service().info(QStringLiteral("hello")); const unsigned line = __LINE__;
+    // clang-format on
+    const QDateTime after = QDateTime::currentDateTime();
+
+    ASSERT_EQ(capture->entries().size(), 1);
+    const QString logged = capture->entries().constFirst().message;
+    const QRegularExpression form(QStringLiteral("^\\[INFO\\] \\[([0-9T:-]{19})\\] at file: (.*) line: (\\d+) function: (.*) message: hello$"));
+    const QRegularExpressionMatch match = form.match(logged);
+    ASSERT_TRUE(match.hasMatch()) << logged.toStdString();
+    const QDateTime stamp = QDateTime::fromString(match.captured(1), Qt::ISODate);
+    EXPECT_GE(stamp, before.addMSecs(-before.time().msec()));
+    EXPECT_LE(stamp, after);
+    EXPECT_EQ(match.captured(2), QString::fromUtf8(__FILE__));
+    EXPECT_EQ(match.captured(3).toUInt(), line);
+    EXPECT_EQ(match.captured(4), "{anonymous}::Logger_SendsTheCallersLineToTheUnifiedLogTheListAndTheFile_Test::TestBody");
+
+    EXPECT_TRUE(LogsManager::shared().logsTemp().constLast().message.endsWith(QStringLiteral(" - ") + logged));
+    EXPECT_TRUE(logFileContents().endsWith(logged.toUtf8() + '\n'));
+}
+
+TEST(Logger, KeepsDebugLinesOutOfTheFileAndSharesFileAndListBetweenCategories)
+{
+    const TestSupport::ScopedLogCapture capture;
+    const Logger first(QStringLiteral("subsystem"), QStringLiteral("First"));
+    const Logger second(QStringLiteral("subsystem"), QStringLiteral("Second"));
+    first.debug(QStringLiteral("debug of first"));
+    second.info(QStringLiteral("info of second"));
+    first.error(QStringLiteral("error of first"));
+
+    const QByteArray file = logFileContents();
+    EXPECT_FALSE(file.contains("debug of first"));
+    EXPECT_TRUE(file.contains("message: info of second\n"));
+    EXPECT_TRUE(file.contains("message: error of first\n"));
+    EXPECT_LT(file.indexOf("info of second"), file.indexOf("error of first"));
+
+    const QList<LogEntry> list = LogsManager::shared().logsTemp();
+    ASSERT_GE(list.size(), 3);
+    EXPECT_TRUE(list[list.size() - 3].message.endsWith(QStringLiteral("message: debug of first")));
+    EXPECT_TRUE(list[list.size() - 2].message.endsWith(QStringLiteral("message: info of second")));
+    EXPECT_TRUE(list[list.size() - 1].message.endsWith(QStringLiteral("message: error of first")));
+}
+
+TEST(Logger, EndsEachFileLineWithExactlyOneLineFeed)
+{
+    Logger::client().info(QStringLiteral("ends with a line feed\n"));
+    Logger::client().info(QStringLiteral("next"));
+
+    const QByteArray file = logFileContents();
+    const qsizetype first = file.indexOf("ends with a line feed\n");
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(file.mid(first).startsWith("ends with a line feed\n[INFO] ["));
+    EXPECT_TRUE(file.endsWith("message: next\n"));
+
+    const QList<LogEntry> list = LogsManager::shared().logsTemp();
+    ASSERT_GE(list.size(), 2);
+    EXPECT_TRUE(list[list.size() - 2].message.endsWith(QStringLiteral("ends with a line feed\n")));
+    EXPECT_FALSE(list[list.size() - 2].message.endsWith(QStringLiteral("\n\n")));
+}
+
+} // namespace
