@@ -1,0 +1,102 @@
+#include "SettingsTestSupport.h"
+#include "SuiteWriterProcess.h"
+
+#include <Preferences/AppStorage.h>
+#include <Preferences/UserDefaultPreferenceKeys.h>
+#include <UserDefaultsObserver/UserDefaultsObserver.h>
+
+#include <Logger/ProductConfiguration.h>
+#include <Platform/PropertyList.h>
+
+#include <QDir>
+#include <QSignalSpy>
+
+#include <map>
+#include <optional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using ProcessesSharingASuite = SettingsFolderTest;
+
+} // namespace
+
+// Every write takes the lock and merges into the file's current content, so two processes writing
+// different keys at the same time lose none of each other's keys.
+TEST_F(ProcessesSharingASuite, TwoWritersOfDistinctKeysLoseNothing)
+{
+    // On a memory file system where there is one: each write syncs the file to disk, which on a
+    // disk makes 2000 writes in turn take most of a minute, and the syncing is not what is tested.
+    const QDir memory(QStringLiteral("/dev/shm"));
+    std::optional<QTemporaryDir> folder;
+    if (memory.exists())
+        folder.emplace(memory.filePath(QStringLiteral("navello-settings-XXXXXX")));
+    if (!folder || !folder->isValid())
+        folder.emplace();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder->path()));
+    const QString path = folder->filePath(QStringLiteral("com.example.concurrent.plist"));
+
+    const QString name = QStringLiteral("com.example.concurrent");
+    const int count = 1000;
+    const QStringList prefixes{QStringLiteral("first"), QStringLiteral("second")};
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (const QString &prefix : prefixes) {
+        auto writer = std::make_unique<QProcess>();
+        writer->start(QStringLiteral(SUITE_WRITER), {name, QStringLiteral("fill"), prefix, QString::number(count)});
+        ASSERT_TRUE(writer->waitForReadyRead(30000)) << writer->errorString().toStdString();
+        ASSERT_EQ(writer->readLine().trimmed(), "ready");
+        writers.push_back(std::move(writer));
+    }
+    // Both start writing at once.
+    for (const auto &writer : writers)
+        writer->write("go\n");
+    for (const auto &writer : writers) {
+        ASSERT_TRUE(writer->waitForFinished(240000));
+        ASSERT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().toStdString();
+    }
+
+    const QVariantMap values = Platform::PropertyList::readFile(path).value_or(QVariant()).toMap();
+    ASSERT_EQ(values.size(), 2 * count);
+    for (const QString &prefix : prefixes) {
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(values.value(prefix + QString::number(i)), QVariant(qlonglong(i))) << prefix.toStdString() << i;
+    }
+}
+
+// A change made by another process reaches observers and bindings here within a second, once per
+// key whose value changed.
+TEST_F(ProcessesSharingASuite, AnotherProcessesChangeReachesObserversAndBindingsOnce)
+{
+    const std::shared_ptr<UserDefaults> suite = sharedUserDefaults();
+    suite->setValueForKey(QVariant(qlonglong(1)), QStringLiteral("Changed"));
+    suite->setValueForKey(QVariant(QStringLiteral("same")), QStringLiteral("Unchanged"));
+
+    const QStringList keys{"Changed", "Unchanged", "Added", "Untouched", "RealtimeSuggestionToggle"};
+    std::map<QString, int> notices;
+    std::vector<std::unique_ptr<UserDefaultsObserver>> observers;
+    for (const QString &key : keys) {
+        auto observer = std::make_unique<UserDefaultsObserver>(suite.get(), QStringList{key}, nullptr);
+        observer->setOnChange([&notices, key] { ++notices[key]; });
+        observers.push_back(std::move(observer));
+    }
+    AppStorage binding(&UserDefaultPreferenceKeys::realtimeSuggestionToggle);
+    QSignalSpy bindingChanged(&binding, &AppStorage::valueChanged);
+    EXPECT_EQ(binding.value(), QVariant(true));
+
+    runSuiteWriter({appGroupSuiteName(), QStringLiteral("set"), QStringLiteral("Changed"), QStringLiteral("integer"), QStringLiteral("10"),
+                    QStringLiteral("Unchanged"), QStringLiteral("string"), QStringLiteral("same"), QStringLiteral("Added"),
+                    QStringLiteral("integer"), QStringLiteral("3"), QStringLiteral("RealtimeSuggestionToggle"), QStringLiteral("bool"),
+                    QStringLiteral("false")});
+    ASSERT_EQ(bindingChanged.count(), 0);
+    ASSERT_TRUE(bindingChanged.wait(1000)) << "the binding did not hear the other process within a second";
+    EXPECT_EQ(binding.value(), QVariant(false));
+    EXPECT_EQ(suite->valueForKey(QStringLiteral("Added")), QVariant(qlonglong(3)));
+
+    // Another write, heard after every file event of the first, shows that none announces again.
+    runSuiteWriter({appGroupSuiteName(), QStringLiteral("set"), QStringLiteral("Untouched"), QStringLiteral("bool"), QStringLiteral("true")});
+    QSignalSpy last(suite.get(), &UserDefaults::valueChanged);
+    ASSERT_TRUE(last.wait(1000));
+    EXPECT_EQ(notices, (std::map<QString, int>{{"Changed", 1}, {"Added", 1}, {"RealtimeSuggestionToggle", 1}, {"Untouched", 1}}));
+    EXPECT_EQ(bindingChanged.count(), 1);
+}

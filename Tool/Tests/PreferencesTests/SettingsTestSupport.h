@@ -1,0 +1,57 @@
+#pragma once
+
+#include <Preferences/SharedUserDefaults.h>
+#include <Preferences/UserDefaultsType.h>
+
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+// A store in memory, for the typed operations on a store other than the suite.
+class MemoryStore : public UserDefaultsType
+{
+public:
+    std::optional<QVariant> valueForKey(const QString &key) const override
+    {
+        const auto it = values.constFind(key);
+        return it == values.cend() ? std::nullopt : std::optional<QVariant>(*it);
+    }
+    void setValueForKey(const std::optional<QVariant> &value, const QString &key) override
+    {
+        ++writes;
+        if (value && value->isValid())
+            values.insert(key, *value);
+        else
+            values.remove(key);
+    }
+
+    QVariantMap values;
+    int writes = 0;
+};
+
+// Gives one test a settings folder of its own ($XDG_CONFIG_HOME, created by the suite) and points
+// the shared suite at it; both are put back afterwards.
+class SettingsFolderTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root_.isValid());
+        previousConfigHome_ = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome()));
+        setSharedUserDefaults(nullptr);
+    }
+    void TearDown() override
+    {
+        setSharedUserDefaults(nullptr);
+        qputenv("XDG_CONFIG_HOME", previousConfigHome_);
+    }
+
+    QString configHome() const { return root_.filePath(QStringLiteral("config")); }
+    QString suitePath(const QString &suiteName) const { return configHome() + u'/' + suiteName + QStringLiteral(".plist"); }
+
+private:
+    QTemporaryDir root_;
+    QByteArray previousConfigHome_;
+};
