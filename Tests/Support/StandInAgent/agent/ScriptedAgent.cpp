@@ -1,0 +1,192 @@
+#include "ScriptedAgent.h"
+
+#include "DefaultAnswers.h"
+
+#include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A test writes bytes to the host through this notification, exactly as given.
+constexpr const char *writeRawMethod = "stand-in/write-raw";
+
+void writeAll(int fd, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            std::_Exit(0); // the host is gone
+        }
+        data += written;
+        size -= written;
+    }
+}
+
+Json withVersion(Json message)
+{
+    if (!message.contains("jsonrpc"))
+        message["jsonrpc"] = "2.0";
+    return message;
+}
+
+} // namespace
+
+ScriptedAgent::ScriptedAgent(AgentScript script, const QString &logPath)
+    : script_(std::move(script)), log_(logPath), input_(STDIN_FILENO, QSocketNotifier::Read)
+{
+    if (!logPath.isEmpty() && !log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        std::fprintf(stderr, "stand-in agent: cannot open the log %s\n", qPrintable(logPath));
+        std::exit(3);
+    }
+    input_.setEnabled(false);
+    connect(&input_, &QSocketNotifier::activated, this, &ScriptedAgent::readInput);
+}
+
+void ScriptedAgent::start()
+{
+    act(script_.startup(), Json());
+    input_.setEnabled(true);
+}
+
+void ScriptedAgent::readInput()
+{
+    char buffer[256 * 1024];
+    const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN))
+        return;
+    try {
+        if (count <= 0) {
+            framer_.finish();
+            exitNow(0);
+        }
+        framer_.append(QByteArrayView(buffer, count));
+        while (const std::optional<QByteArray> body = framer_.takeMessage())
+            handle(*body);
+    } catch (const MessageFramingError &error) {
+        std::fprintf(stderr, "stand-in agent: %s\n", error.what());
+        exitNow(2);
+    }
+    flush();
+}
+
+void ScriptedAgent::handle(const QByteArray &body)
+{
+    log(body);
+    Json message;
+    try {
+        message = Json::parse(body.begin(), body.end());
+    } catch (const Json::exception &) {
+        send({{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", -32700}, {"message", "Parse error"}}}});
+        return;
+    }
+    if (!message.is_object() || !message.contains("method") || !message["method"].is_string())
+        return; // an answer to one of our requests: logged, nothing more
+
+    const std::string method = message["method"].get<std::string>();
+    if (script_.echo()) {
+        if (message.contains("id"))
+            send({{"jsonrpc", "2.0"}, {"id", message["id"]}, {"result", message.value("params", Json())}});
+        else if (method == "exit")
+            exitNow(0);
+        return;
+    }
+    try {
+        if (method == writeRawMethod) {
+            writeRaw(QByteArray::fromStdString(message.value("params", Json::object()).value("text", std::string())));
+            return;
+        }
+        const AgentBehaviour *behaviour = script_.behaviourFor(method, calls_[method]++);
+        act(behaviour ? *behaviour : AgentBehaviour(), message);
+    } catch (const Json::exception &error) {
+        std::fprintf(stderr, "stand-in agent: cannot handle %s: %s\n", method.c_str(), error.what());
+    }
+}
+
+void ScriptedAgent::act(const AgentBehaviour &behaviour, const Json &message)
+{
+    for (const Json &notification : behaviour.notifications)
+        send(withVersion(notification));
+    if (!behaviour.standardError.isEmpty())
+        writeAll(STDERR_FILENO, behaviour.standardError.constData(), behaviour.standardError.size());
+    if (!behaviour.rawOutput.isEmpty())
+        writeRaw(behaviour.rawOutput);
+    if (behaviour.delayMs > 0) {
+        QTimer::singleShot(behaviour.delayMs, this, [this, behaviour, message] {
+            conclude(behaviour, message);
+            flush();
+        });
+        return;
+    }
+    conclude(behaviour, message);
+}
+
+void ScriptedAgent::conclude(const AgentBehaviour &behaviour, const Json &message)
+{
+    if (behaviour.exitCode)
+        exitNow(*behaviour.exitCode);
+    if (!message.is_object())
+        return; // the start-up behaviour answers nothing
+    if (message["method"] == "exit")
+        exitNow(0);
+    if (message.contains("id") && !behaviour.noAnswer)
+        answer(message, &behaviour);
+}
+
+void ScriptedAgent::answer(const Json &message, const AgentBehaviour *behaviour)
+{
+    Json reply = {{"jsonrpc", "2.0"}, {"id", message["id"]}};
+    if (behaviour->error) {
+        reply["error"] = *behaviour->error;
+    } else if (behaviour->result) {
+        reply["result"] = *behaviour->result;
+    } else if (std::optional<Json> result = defaultResult(message["method"].get<std::string>(), message.value("params", Json()))) {
+        reply["result"] = std::move(*result);
+    } else {
+        reply["error"] = {{"code", -32601}, {"message", "Method not found"}};
+    }
+    send(reply);
+}
+
+void ScriptedAgent::log(const QByteArray &body)
+{
+    if (!log_.isOpen())
+        return;
+    std::string line;
+    try {
+        line = Json::parse(body.begin(), body.end()).dump();
+    } catch (const Json::exception &) {
+        line = Json(body.toStdString()).dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    line += '\n';
+    log_.write(line.data(), qint64(line.size()));
+}
+
+void ScriptedAgent::send(const Json &message)
+{
+    output_.append(MessageFramer::frame(QByteArray::fromStdString(message.dump())));
+}
+
+void ScriptedAgent::writeRaw(const QByteArray &bytes)
+{
+    output_.append(bytes);
+}
+
+void ScriptedAgent::flush()
+{
+    writeAll(STDOUT_FILENO, output_.constData(), output_.size());
+    output_.clear();
+}
+
+void ScriptedAgent::exitNow(int code)
+{
+    flush();
+    std::_Exit(code);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "AgentScript.h"
+
+#include <LspService/LanguageServer/MessageFramer.h>
+
+#include <QFile>
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <map>
+#include <string>
+
+// The agent's side of the link: reads framed messages on standard input, logs each one, and
+// acts as the script says (README.md).
+class ScriptedAgent : public QObject
+{
+public:
+    ScriptedAgent(AgentScript script, const QString &logPath);
+
+    // Runs the script's start-up behaviour and starts reading standard input.
+    void start();
+
+private:
+    void readInput();
+    void handle(const QByteArray &body);
+    void act(const AgentBehaviour &behaviour, const nlohmann::ordered_json &message);
+    void conclude(const AgentBehaviour &behaviour, const nlohmann::ordered_json &message);
+    void answer(const nlohmann::ordered_json &message, const AgentBehaviour *behaviour);
+    void log(const QByteArray &body);
+
+    void send(const nlohmann::ordered_json &message);
+    void writeRaw(const QByteArray &bytes);
+    void flush();
+    [[noreturn]] void exitNow(int code);
+
+    AgentScript script_;
+    QFile log_;
+    MessageFramer framer_;
+    QSocketNotifier input_;
+    QByteArray output_;
+    std::map<std::string, size_t> calls_;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "AsyncStream.h"
+#include "DataChannel.h"
+#include "MessageFramer.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+// Puts the "Content-Length" message framing on a channel of raw bytes: each write goes out as
+// one framed message, and the incoming bytes, in chunks of any size, are cut into whole
+// messages.
+//
+// Malformed input (MessageFramer) or input that ends inside a message ends the incoming stream
+// after the messages before it, with one error line in the log; the peer is left running and
+// its further output is dropped.
+class FramedDataChannel : public DataChannel
+{
+public:
+    static std::shared_ptr<FramedDataChannel> create(std::shared_ptr<DataChannel> bytes, qsizetype maxMessageSize = MessageFramer::defaultMaxMessageSize);
+    ~FramedDataChannel() override;
+
+    QCoro::Task<void> write(QByteArray message) override;
+    AsyncStream<QByteArray> &incoming() override { return messages_; }
+
+private:
+    explicit FramedDataChannel(std::shared_ptr<DataChannel> bytes);
+
+    static QCoro::Task<void> readMessages(std::weak_ptr<FramedDataChannel> channel, std::shared_ptr<DataChannel> bytes, qsizetype maxMessageSize);
+
+    const std::shared_ptr<DataChannel> bytes_;
+    AsyncStream<QByteArray> messages_;
+};
