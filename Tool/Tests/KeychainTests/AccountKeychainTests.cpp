@@ -1,0 +1,246 @@
+#include "TestProductIdentity.h"
+
+#include <Keychain/AccountKeychain.h>
+#include <Keychain/FakeKeyChain.h>
+#include <Keychain/Keychain.h>
+#include <Logger/FileLoggerImplementation.h>
+#include <Logger/Logger.h>
+#include <Logger/ProductConfiguration.h>
+#include <Preferences/SharedUserDefaults.h>
+#include <Preferences/UserDefaultPreferenceKeys.h>
+#include <Preferences/UserDefaults.h>
+#include <Support/CapturingLogSink.h>
+#include <Utils/JsonUtils.h>
+
+#include <QDirIterator>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+// The account store on the test session's Secret Service and this process's own settings suite.
+namespace {
+
+const QString sessionKey = QStringLiteral("AuthSession");
+
+QString sessionJson(const QString &nickname, const QString &accessToken, const QString &refreshToken)
+{
+    return QStringLiteral(R"({"userId":"u1","nickname":"%1","userName":"login-name","accessToken":"%2","refreshToken":"%3","enterpriseName":"acme","domain":"acme.example"})")
+        .arg(nickname, accessToken, refreshToken);
+}
+
+// A keychain whose writes fail while `failing` is set.
+class UnreliableKeychain : public FakeKeyChain
+{
+public:
+    void update(const QString &value, const QString &key) override
+    {
+        if (failing)
+            throw Keychain::Error(Keychain::Error::Case::failedToUpdateOrSetItem, QStringLiteral("the keychain is locked"));
+        FakeKeyChain::update(value, key);
+    }
+
+    bool failing = true;
+};
+
+class AccountKeychainTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AccountKeychain().clearSession();
+        ASSERT_EQ(AccountKeychain::cachedSession(), nullptr);
+    }
+    void TearDown() override { AccountKeychain().clearSession(); }
+
+    static QString setting(PreferenceKey<QString> (UserDefaultPreferenceKeys::*key)() const)
+    {
+        return sharedUserDefaults()->value(key);
+    }
+    static std::optional<QString> keychainSession() { return Keychain(QStringLiteral("account")).get(sessionKey); }
+    static QByteArray settingsFile()
+    {
+        QFile file(sharedUserDefaults()->filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+TEST_F(AccountKeychainTest, WithNothingStoredLoadsNothingAndWritesNothing)
+{
+    const QByteArray before = settingsFile();
+    EXPECT_EQ(AccountKeychain().loadSession(), nullptr);
+    EXPECT_EQ(settingsFile(), before);
+    EXPECT_EQ(keychainSession(), std::nullopt);
+}
+
+TEST_F(AccountKeychainTest, SaveKeepsTheSessionInTheKeychainAndOnlyTheNamesInTheSettings)
+{
+    AccountKeychain().saveSession(sessionJson(QStringLiteral("alice"), QStringLiteral("at-1"), QStringLiteral("rt-1")));
+    EXPECT_EQ(setting(&UserDefaultPreferenceKeys::userName), "alice");
+    EXPECT_EQ(setting(&UserDefaultPreferenceKeys::enterpriseName), "acme");
+    EXPECT_EQ(setting(&UserDefaultPreferenceKeys::authSession), QString());
+
+    const std::optional<AuthenticatedSession> decoded =
+        JsonUtils::jsonToObject<AuthenticatedSession>(sessionJson(QStringLiteral("alice"), QStringLiteral("at-1"), QStringLiteral("rt-1")));
+    EXPECT_EQ(keychainSession(), JsonUtils::objectToJson(*decoded)) << "compact JSON of the session";
+
+    const std::shared_ptr<AuthenticatedSession> cached = AccountKeychain().loadSession();
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(*cached, *decoded);
+
+    // A cached session without an access token is not trusted: the keychain is read again.
+    cached->setAccessToken(QString());
+    const std::shared_ptr<AuthenticatedSession> reread = AccountKeychain().loadSession();
+    ASSERT_TRUE(reread);
+    EXPECT_NE(reread, cached);
+    EXPECT_EQ(reread->accessToken(), QStringLiteral("at-1"));
+    EXPECT_EQ(AccountKeychain::cachedSession(), reread);
+}
+
+TEST_F(AccountKeychainTest, MissingNamesAreStoredAsEmptyTexts)
+{
+    AccountKeychain().saveSession(QStringLiteral(R"({"userName":"login-name","accessToken":"at"})"));
+    EXPECT_EQ(setting(&UserDefaultPreferenceKeys::userName), QString()) << "the login name never stands in";
+    EXPECT_EQ(setting(&UserDefaultPreferenceKeys::enterpriseName), QString());
+    EXPECT_TRUE(keychainSession());
+}
+
+TEST_F(AccountKeychainTest, TextThatIsNotASessionChangesNothing)
+{
+    AccountKeychain().saveSession(sessionJson(QStringLiteral("alice"), QStringLiteral("at-1"), QStringLiteral("rt-1")));
+    const std::shared_ptr<AuthenticatedSession> before = AccountKeychain::cachedSession();
+    const std::optional<QString> storedBefore = keychainSession();
+    const QByteArray settingsBefore = settingsFile();
+    for (const QString &text : {QStringLiteral("not json"), QStringLiteral("[]"), QStringLiteral(R"({"nickname":5})"), QString()}) {
+        testing::internal::CaptureStdout();
+        AccountKeychain().saveSession(text);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(keychainSession(), storedBefore);
+        EXPECT_EQ(settingsFile(), settingsBefore);
+        EXPECT_EQ(AccountKeychain::cachedSession(), before);
+    }
+}
+
+TEST_F(AccountKeychainTest, ASecondSaveReplacesTheTokens)
+{
+    AccountKeychain().saveSession(sessionJson(QStringLiteral("alice"), QStringLiteral("at-1"), QStringLiteral("rt-1")));
+    AccountKeychain().saveSession(sessionJson(QStringLiteral("alice"), QStringLiteral("at-2"), QStringLiteral("rt-2")));
+    const std::shared_ptr<AuthenticatedSession> loaded = AccountKeychain().loadSession();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->accessToken(), QStringLiteral("at-2"));
+    EXPECT_EQ(loaded->refreshToken(), QStringLiteral("rt-2"));
+    EXPECT_TRUE(keychainSession()->contains(QStringLiteral("at-2")));
+}
+
+TEST_F(AccountKeychainTest, ClearForgetsTheSessionEverywhere)
+{
+    testing::internal::CaptureStdout();
+    TestSupport::ScopedLogCapture log;
+    AccountKeychain().clearSession(); // nothing stored: fine, and nothing worth a log line
+    EXPECT_TRUE(log->entries().isEmpty());
+
+    AccountKeychain().saveSession(sessionJson(QStringLiteral("alice"), QStringLiteral("at-1"), QStringLiteral("rt-1")));
+    ASSERT_TRUE(AccountKeychain().loadSession());
+    AccountKeychain().clearSession();
+    EXPECT_EQ(AccountKeychain().loadSession(), nullptr);
+    EXPECT_EQ(keychainSession(), std::nullopt);
+    for (auto key : {&UserDefaultPreferenceKeys::authSession, &UserDefaultPreferenceKeys::userName,
+                     &UserDefaultPreferenceKeys::enterpriseName})
+        EXPECT_EQ(setting(key), QString());
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(AccountKeychainTest, AnEarlierInstallationsSessionMovesIntoTheKeychain)
+{
+    const QString earlier = sessionJson(QStringLiteral("bob"), QStringLiteral("old-at"), QStringLiteral("old-rt"));
+    sharedUserDefaults()->set(earlier, &UserDefaultPreferenceKeys::authSession);
+
+    const std::shared_ptr<AuthenticatedSession> loaded = AccountKeychain().loadSession();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->nickname(), QStringLiteral("bob"));
+    EXPECT_EQ(keychainSession(), earlier);
+    EXPECT_EQ(setting(&UserDefaultPreferenceKeys::authSession), QString());
+    EXPECT_FALSE(settingsFile().contains("old-at"));
+}
+
+TEST_F(AccountKeychainTest, AFailingKeychainLeavesTheEarlierSessionForTheNextTry)
+{
+    TestSupport::ScopedLogCapture log;
+    // Without a nickname the process does not trust its copy, so every load goes to the stores.
+    const QString earlier = QStringLiteral(R"({"accessToken":"old-at","refreshToken":"old-rt"})");
+    sharedUserDefaults()->set(earlier, &UserDefaultPreferenceKeys::authSession);
+    const auto keychain = std::make_shared<UnreliableKeychain>();
+
+    const std::shared_ptr<AuthenticatedSession> first = AccountKeychain(keychain, sharedUserDefaults()).loadSession();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->accessToken(), QStringLiteral("old-at"));
+    EXPECT_EQ(setting(&UserDefaultPreferenceKeys::authSession), earlier);
+    const QStringList errors = log->messagesContaining(QStringLiteral("[ERROR]"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("the keychain is locked")));
+    EXPECT_FALSE(errors.first().contains(QStringLiteral("old-")));
+
+    keychain->failing = false;
+    ASSERT_TRUE(AccountKeychain(keychain, sharedUserDefaults()).loadSession());
+    EXPECT_EQ(keychain->get(sessionKey), earlier);
+    EXPECT_EQ(setting(&UserDefaultPreferenceKeys::authSession), QString());
+}
+
+TEST_F(AccountKeychainTest, AFailedSaveKeepsTheSessionForThisProcessOnly)
+{
+    TestSupport::ScopedLogCapture log;
+    const auto keychain = std::make_shared<UnreliableKeychain>();
+    AccountKeychain(keychain, sharedUserDefaults()).saveSession(sessionJson(QStringLiteral("carol"), QStringLiteral("at-c"), QStringLiteral("rt-c")));
+    EXPECT_TRUE(keychain->getAll().isEmpty());
+    EXPECT_EQ(setting(&UserDefaultPreferenceKeys::authSession), QString()) << "never a clear copy";
+    EXPECT_EQ(setting(&UserDefaultPreferenceKeys::userName), "carol");
+    const std::shared_ptr<AuthenticatedSession> loaded = AccountKeychain(keychain, sharedUserDefaults()).loadSession();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->accessToken(), QStringLiteral("at-c"));
+    EXPECT_EQ(log->messagesContaining(QStringLiteral("[ERROR]")).size(), 1);
+}
+
+TEST_F(AccountKeychainTest, NoTokenReachesTheSettingsFileTheLogOrStandardOutput)
+{
+    TestSupport::ScopedLogCapture log;
+    testing::internal::CaptureStdout();
+
+    const QString tokens[] = {QStringLiteral("tok-access-7f3a"), QStringLiteral("tok-refresh-9c1d"),
+                              QStringLiteral("tok-earlier-2b8e"), QStringLiteral("tok-failed-5e6f")};
+    sharedUserDefaults()->set(sessionJson(QStringLiteral("dave"), tokens[2], tokens[2]), &UserDefaultPreferenceKeys::authSession);
+    ASSERT_TRUE(AccountKeychain().loadSession());
+    AccountKeychain().saveSession(sessionJson(QStringLiteral("dave"), tokens[0], tokens[1]));
+    AccountKeychain().saveSession(sessionJson(QStringLiteral("dave"), tokens[0], tokens[1]) + QStringLiteral("}"));
+    ASSERT_TRUE(AccountKeychain().loadSession());
+    AccountKeychain(std::make_shared<UnreliableKeychain>(), sharedUserDefaults())
+        .saveSession(sessionJson(QStringLiteral("dave"), tokens[3], tokens[3]));
+    AccountKeychain().clearSession();
+    EXPECT_EQ(AccountKeychain().loadSession(), nullptr);
+    Logger::service().info(QStringLiteral("end of the sign-in cycle"));
+    FileLoggerImplementation::shared().waitUntilWritten();
+
+    const QString printed = QString::fromStdString(testing::internal::GetCapturedStdout());
+    QStringList logged;
+    for (const TestSupport::CapturedLogEntry &entry : log->entries())
+        logged.append(entry.message);
+    ASSERT_FALSE(logged.filter(QStringLiteral("could not store")).isEmpty()) << "the failed save was logged";
+
+    QByteArray logFiles;
+    QDirIterator files(FileLoggingLocation::path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly))
+            logFiles += file.readAll();
+    }
+    ASSERT_TRUE(logFiles.contains("end of the sign-in cycle")) << "the log file was written";
+
+    const QByteArray settings = settingsFile();
+    ASSERT_FALSE(settings.isEmpty());
+    for (const QString &token : tokens) {
+        EXPECT_FALSE(settings.contains(token.toUtf8())) << token.toStdString();
+        EXPECT_FALSE(logFiles.contains(token.toUtf8())) << token.toStdString();
+        EXPECT_FALSE(printed.contains(token)) << token.toStdString();
+        EXPECT_TRUE(logged.filter(token).isEmpty()) << token.toStdString();
+    }
+}

@@ -1,0 +1,138 @@
+#include "TestProductIdentity.h"
+
+#include <Keychain/FakeKeyChain.h>
+#include <Keychain/Keychain.h>
+#include <Keychain/UserDefaultsBaseAPIKeychain.h>
+#include <Preferences/UserDefaults.h>
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+// What every store must do, run against each kind of store: the in-memory one, the settings-based
+// one on a real settings file, and the platform keychain on the test session's Secret Service.
+namespace {
+
+struct Backend
+{
+    const char *name;
+    // Stores of different scopes made by one call of `open` share the underlying storage.
+    std::function<std::function<std::unique_ptr<KeychainType>(const QString &scope)>()> open;
+    // The platform keychain, where removing a missing key throws.
+    bool platformKeychain;
+};
+
+void removeEverythingOfThisProcess()
+{
+    Keychain all{QString()};
+    for (const QString &key : all.getAll().keys()) {
+        try {
+            all.remove(key);
+        } catch (const Keychain::Error &) {
+        }
+    }
+}
+
+const Backend backends[] = {
+    {"FakeKeyChain",
+     [] { return [](const QString &) -> std::unique_ptr<KeychainType> { return std::make_unique<FakeKeyChain>(); }; },
+     false},
+    {"UserDefaultsBaseAPIKeychain",
+     [] {
+         std::shared_ptr<UserDefaults> suite =
+             UserDefaults::suiteNamed(QStringLiteral("keychain-contract-") + QUuid::createUuid().toString(QUuid::Id128));
+         return [suite](const QString &scope) -> std::unique_ptr<KeychainType> {
+             return std::make_unique<UserDefaultsBaseAPIKeychain>(scope, suite);
+         };
+     },
+     false},
+    {"SecretService",
+     [] {
+         removeEverythingOfThisProcess();
+         return [](const QString &scope) -> std::unique_ptr<KeychainType> { return std::make_unique<Keychain>(scope); };
+     },
+     true},
+};
+
+class KeychainContract : public testing::TestWithParam<Backend>
+{
+protected:
+    void SetUp() override { make = GetParam().open(); }
+    void TearDown() override
+    {
+        if (GetParam().platformKeychain)
+            removeEverythingOfThisProcess();
+    }
+
+    std::function<std::unique_ptr<KeychainType>(const QString &scope)> make;
+};
+
+} // namespace
+
+TEST_P(KeychainContract, UpdateReplacesGetReturnsTheLastValueRemoveDeletes)
+{
+    const std::unique_ptr<KeychainType> store = make(QStringLiteral("apiKey"));
+    EXPECT_EQ(store->get(QStringLiteral("token")), std::nullopt) << "never stored";
+
+    store->update(QStringLiteral("v1"), QStringLiteral("token"));
+    store->update(QStringLiteral("值 2"), QStringLiteral("token"));
+    EXPECT_EQ(store->get(QStringLiteral("token")), QStringLiteral("值 2"));
+    EXPECT_EQ(store->getAll(), (QMap<QString, QString>{{QStringLiteral("token"), QStringLiteral("值 2")}}));
+
+    store->update(QString(), QStringLiteral("empty"));
+    EXPECT_EQ(store->get(QStringLiteral("empty")), QString()) << "an empty value is a value";
+
+    store->remove(QStringLiteral("token"));
+    EXPECT_EQ(store->get(QStringLiteral("token")), std::nullopt);
+    if (GetParam().platformKeychain) {
+        try {
+            store->remove(QStringLiteral("token"));
+            ADD_FAILURE() << "a second remove must throw";
+        } catch (const Keychain::Error &error) {
+            EXPECT_EQ(error.errorCase(), Keychain::Error::Case::failedToDeleteFromKeyChain);
+        }
+    } else {
+        EXPECT_NO_THROW(store->remove(QStringLiteral("token")));
+    }
+    EXPECT_EQ(store->getAll(), (QMap<QString, QString>{{QStringLiteral("empty"), QString()}}));
+}
+
+TEST_P(KeychainContract, ScopesKeepTheirKeysApartAndGetAllStripsTheScopeOnce)
+{
+    const std::unique_ptr<KeychainType> apiKeys = make(QStringLiteral("apiKey"));
+    const std::unique_ptr<KeychainType> others = make(QStringLiteral("other"));
+    apiKeys->update(QStringLiteral("a"), QStringLiteral("shared"));
+    apiKeys->update(QStringLiteral("b"), QStringLiteral("apiKey::inner"));
+    others->update(QStringLiteral("c"), QStringLiteral("shared"));
+
+    EXPECT_EQ(apiKeys->getAll(), (QMap<QString, QString>{{QStringLiteral("shared"), QStringLiteral("a")},
+                                                         {QStringLiteral("apiKey::inner"), QStringLiteral("b")}}));
+    EXPECT_EQ(others->getAll(), (QMap<QString, QString>{{QStringLiteral("shared"), QStringLiteral("c")}}));
+    EXPECT_EQ(others->get(QStringLiteral("shared")), QStringLiteral("c"));
+    EXPECT_EQ(apiKeys->get(QStringLiteral("apiKey::inner")), QStringLiteral("b"));
+}
+
+TEST_P(KeychainContract, ConcurrentUpdatesOfOneScopeAllLand)
+{
+    const std::shared_ptr<KeychainType> store = make(QStringLiteral("apiKey"));
+    constexpr int perThread = 15;
+    auto writer = [&store](const QString &prefix) {
+        for (int i = 0; i < perThread; ++i)
+            store->update(QString::number(i), prefix + QString::number(i));
+    };
+    std::thread first(writer, QStringLiteral("first-"));
+    std::thread second(writer, QStringLiteral("second-"));
+    first.join();
+    second.join();
+    const QMap<QString, QString> all = store->getAll();
+    EXPECT_EQ(all.size(), 2 * perThread);
+    EXPECT_EQ(all.value(QStringLiteral("first-14")), QStringLiteral("14"));
+    EXPECT_EQ(all.value(QStringLiteral("second-0")), QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, KeychainContract, testing::ValuesIn(backends),
+                         [](const testing::TestParamInfo<Backend> &info) { return std::string(info.param.name); });
