@@ -11,7 +11,8 @@ namespace {
 
 // Qt 6.4's QProcess leaks a file descriptor on every start that fails, so the usual causes (no
 // such program, not executable, no such working directory) are refused before it is asked. A
-// failure that only the start meets (a race with a file being removed) still throws.
+// failure that only the start meets (a missing script interpreter, a file removed meanwhile)
+// still throws.
 std::optional<QString> launchProblem(const LaunchParameters &parameters)
 {
     if (parameters.workingDirectory && !QFileInfo(*parameters.workingDirectory).isDir())
@@ -77,22 +78,15 @@ QCoro::Task<std::shared_ptr<ProcessChannel>> ProcessChannel::start(LaunchParamet
     if (parameters.workingDirectory)
         process.setWorkingDirectory(*parameters.workingDirectory);
 
+    // Only the first outcome counts; later errors of the process are not about its start.
     OneShot<bool> started;
-    const QMetaObject::Connection onStarted = connect(&process, &QProcess::started, channel.get(), [started]() mutable { started.resume(true); });
-    const QMetaObject::Connection onFailure = connect(&process, &QProcess::errorOccurred, channel.get(), [started, &process](QProcess::ProcessError error) mutable {
+    connect(&process, &QProcess::started, channel.get(), [started]() mutable { started.resume(true); });
+    connect(&process, &QProcess::errorOccurred, channel.get(), [started, &process](QProcess::ProcessError error) mutable {
         if (error == QProcess::FailedToStart)
             started.fail(std::make_exception_ptr(AgentProcessError(AgentProcessError::Kind::launchFailed, process.errorString())));
     });
     process.start(QIODevice::ReadWrite);
-    try {
-        co_await started;
-    } catch (...) {
-        disconnect(onStarted);
-        disconnect(onFailure);
-        throw;
-    }
-    disconnect(onStarted);
-    disconnect(onFailure);
+    co_await started;
     co_return channel;
 }
 
