@@ -21,7 +21,9 @@ std::exception_ptr dataStreamClosed()
     return std::make_exception_ptr(ProtocolTransportError::dataStreamClosed());
 }
 
-QString readableTypeName(const std::type_info &type)
+} // namespace
+
+QString OxJSONRPCSession::readableTypeName(const std::type_info &type)
 {
     int status = 0;
     char *demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
@@ -30,6 +32,8 @@ QString readableTypeName(const std::type_info &type)
     // nlohmann's value type spells out its template arguments.
     return name.startsWith(QLatin1String("nlohmann::")) ? QStringLiteral("JSONValue") : name;
 }
+
+namespace {
 
 LogSite siteOf(const char *function, const std::source_location &location = std::source_location::current())
 {
@@ -69,7 +73,8 @@ void OxJSONRPCSession::sendDataRequest(const nlohmann::json &params, const QStri
     RequestEnvelope envelope{nextId_++, method, params};
 
     try {
-        const QByteArray line = JSONRPCCoding::encodeRequest(envelope.id, method, SecretMasking::masked(params));
+        const auto encodeLine = [&](const nlohmann::json &shown) { return JSONRPCCoding::encodeRequest(envelope.id, method, shown); };
+        const QByteArray line = SecretMasking::containsCredential(params) ? encodeLine(SecretMasking::masked(params)) : encodeLine(params);
         Logger::service().debug(QStringLiteral("LSP sendDataRequest: ") + QString::fromUtf8(line),
                                 siteOf("OxJSONRPCSession::sendDataRequest"));
     } catch (const std::exception &) {
@@ -122,7 +127,9 @@ QCoro::Task<void> OxJSONRPCSession::sendNotification(nlohmann::json params, QStr
 {
     if (channelClosed_)
         throw ProtocolTransportError::dataStreamClosed();
-    const std::optional<QString> text = JsonUtils::objectToJson(SecretMasking::masked(params));
+    const std::optional<QString> text = SecretMasking::containsCredential(params)
+                                            ? JsonUtils::objectToJson(SecretMasking::masked(params))
+                                            : JsonUtils::objectToJson(params);
     Logger::service().debug(QStringLiteral("LSP sendNotification: ") + method + QStringLiteral(" - ") + text.value_or(QString()),
                             siteOf("OxJSONRPCSession::sendNotification"));
     // The session stays alive until the write is done, as the caller expects it to be sent.
@@ -236,8 +243,8 @@ QCoro::Task<void> OxJSONRPCSession::reply(std::weak_ptr<OxJSONRPCSession> sessio
     }
 }
 
-void OxJSONRPCSession::logResponse(const std::type_info &type, const nlohmann::json &result)
+void OxJSONRPCSession::logResponse(const QString &typeName, const nlohmann::json &result)
 {
-    Logger::service().debug(QStringLiteral("LSP response: ") + readableTypeName(type) + u' ' + SecretMasking::render(result),
+    Logger::service().debug(QStringLiteral("LSP response: ") + typeName + u' ' + SecretMasking::render(result),
                             siteOf("OxJSONRPCSession::response"));
 }

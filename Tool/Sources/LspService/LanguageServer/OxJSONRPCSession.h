@@ -132,11 +132,13 @@ private:
         if (const auto *error = std::get_if<JSONRPCResponseError>(&response.content))
             throw *error;
         Result result = std::get<Result>(std::move(response.content));
-        logResponse(typeid(Result), nlohmann::json(result));
+        static const QString typeName = readableTypeName(typeid(Result));
+        logResponse(typeName, nlohmann::json(result));
         co_return result;
     }
 
-    static void logResponse(const std::type_info &type, const nlohmann::json &result);
+    static QString readableTypeName(const std::type_info &type);
+    static void logResponse(const QString &typeName, const nlohmann::json &result);
 
     const std::shared_ptr<DataChannel> channel_;
     const std::shared_ptr<AsyncStream<SessionEvent>> events_;

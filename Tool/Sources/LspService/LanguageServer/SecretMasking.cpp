@@ -32,6 +32,22 @@ void maskInPlace(nlohmann::json &value)
 
 } // namespace
 
+bool SecretMasking::containsCredential(const nlohmann::json &value)
+{
+    if (value.is_object()) {
+        for (auto member = value.begin(); member != value.end(); ++member) {
+            if (isCredentialName(member.key()) || containsCredential(member.value()))
+                return true;
+        }
+    } else if (value.is_array()) {
+        for (const nlohmann::json &element : value) {
+            if (containsCredential(element))
+                return true;
+        }
+    }
+    return false;
+}
+
 const char *const SecretMasking::mask = "******";
 
 nlohmann::json SecretMasking::masked(const nlohmann::json &value)
@@ -43,5 +59,8 @@ nlohmann::json SecretMasking::masked(const nlohmann::json &value)
 
 QString SecretMasking::render(const nlohmann::json &value)
 {
-    return QString::fromStdString(masked(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    const auto dump = [](const nlohmann::json &shown) {
+        return QString::fromStdString(shown.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    };
+    return containsCredential(value) ? dump(masked(value)) : dump(value);
 }
