@@ -28,6 +28,11 @@ struct AddressCase
     bool opened;
 };
 
+void PrintTo(const AddressCase &example, std::ostream *out)
+{
+    *out << '"' << example.address << '"';
+}
+
 class UrlOpenerAddresses : public testing::TestWithParam<AddressCase>
 {
 };

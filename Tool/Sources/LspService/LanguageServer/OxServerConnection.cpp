@@ -1,0 +1,212 @@
+#include "OxServerConnection.h"
+
+#include "FramedDataChannel.h"
+#include "JSONCodingError.h"
+#include "JSONRPCCoding.h"
+#include "LogMessageParams.h"
+
+#include <LspService/NewVersionResponse.h>
+#include <LspService/OpenUrlResponse.h>
+
+#include <Logger/Logger.h>
+#include <Platform/UrlOpener.h>
+#include <Utils/DetachedTask.h>
+
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+
+// Failures on the receiving side have no caller to go to; they are written to standard output.
+void printLine(const QString &line)
+{
+    std::fputs((line + u'\n').toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+LogSite siteOf(const char *function, const std::source_location &location = std::source_location::current())
+{
+    return LogSite(QString::fromUtf8(location.file_name()), location.line(), QString::fromUtf8(function));
+}
+
+const char *const ownNotificationSite = "OxServerConnection::handleOxNotifucation";
+
+JSONCodingError missingParams()
+{
+    return JSONCodingError(JSONCodingError::Kind::decoding, QStringLiteral("the notification has no params"));
+}
+
+// The notification's params read as the record; a missing or null params member fails.
+template<typename Record>
+Record decodeParams(const JSONRPCNotification &notification)
+{
+    if (notification.params.is_null())
+        throw missingParams();
+    try {
+        return notification.params.get<Record>();
+    } catch (const nlohmann::json::exception &error) {
+        throw JSONCodingError::from(JSONCodingError::Kind::decoding, error);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<OxServerConnection> OxServerConnection::create(std::shared_ptr<DataChannel> channel)
+{
+    std::shared_ptr<OxServerConnection> connection(new OxServerConnection(std::move(channel)));
+    startDetached(monitorSession(connection, connection->session_->eventSequence(), connection->events_));
+    return connection;
+}
+
+OxServerConnection::OxServerConnection(std::shared_ptr<DataChannel> channel)
+    : events_(std::make_shared<AsyncStream<ConnectionEvent>>()),
+      session_(OxJSONRPCSession::create(FramedDataChannel::create(std::move(channel))))
+{
+}
+
+OxServerConnection::~OxServerConnection()
+{
+    events_->finish();
+}
+
+std::shared_ptr<AsyncStream<ConnectionEvent>> OxServerConnection::takeEventSequence()
+{
+    eventsTaken_ = true;
+    return events_;
+}
+
+QCoro::Task<void> OxServerConnection::sendNotification(const ClientNotification &notification)
+{
+    return session_->sendNotification(notification.params(), notification.method());
+}
+
+QCoro::Task<void> OxServerConnection::sendNotification(nlohmann::json params, QString method)
+{
+    return session_->sendNotification(std::move(params), std::move(method));
+}
+
+QCoro::Task<void> OxServerConnection::monitorSession(std::weak_ptr<OxServerConnection> connection,
+                                                     std::shared_ptr<AsyncStream<SessionEvent>> sessionEvents,
+                                                     std::shared_ptr<AsyncStream<ConnectionEvent>> events)
+{
+    while (std::optional<SessionEvent> event = co_await sessionEvents->next()) {
+        const std::shared_ptr<OxServerConnection> self = connection.lock();
+        if (auto *request = std::get_if<SessionEvent::Request>(&event->value)) {
+            if (self)
+                self->handleRequest(std::move(request->request), std::move(request->reply));
+            else
+                refuse(request->request, request->reply, methodNotFound, QStringLiteral("Method not found"));
+        } else if (auto *notification = std::get_if<SessionEvent::Notification>(&event->value)) {
+            if (self && !self->handleOxNotifucation(notification->notification))
+                self->handleNotification(notification->notification);
+        } else {
+            printLine(QStringLiteral("startMonitoringSession/error"));
+        }
+    }
+    events->finish();
+}
+
+void OxServerConnection::refuse(const JSONRPCRequest &request, const ReplyFunction &reply, qint64 code, const QString &message)
+{
+    Logger::service().debug(QStringLiteral("LSP request refused (%1): %2").arg(code).arg(request.method), siteOf("OxServerConnection::handleRequest"));
+    startDetached(reply(JSONRPCResponseError(code, message)));
+}
+
+void OxServerConnection::handleRequest(JSONRPCRequest request, ReplyFunction reply)
+{
+    if (!hasEventConsumer()) {
+        refuse(request, reply, methodNotFound, QStringLiteral("Method not found"));
+        return;
+    }
+    const ServerRequest::Kind kind = ServerRequest::kindOf(request.method);
+    nlohmann::json params = request.params.value_or(nullptr);
+    if (ServerRequest::requiresParams(kind) && params.is_null()) {
+        printLine(QStringLiteral("failed to relay request: ") + QString::fromUtf8(JSONCodingError(JSONCodingError::Kind::decoding, QStringLiteral("the request has no params")).what()));
+        refuse(request, reply, invalidParams, QStringLiteral("Invalid params"));
+        return;
+    }
+    events_->yield(ConnectionEvent{ConnectionEvent::Request{request.id, ServerRequest{kind, request.method, std::move(params), std::move(reply)}}});
+}
+
+bool OxServerConnection::handleOxNotifucation(const JSONRPCNotification &notification)
+{
+    const QString &method = notification.method;
+    if (ServerNotification::kindOf(method))
+        return false;
+    try {
+        if (method == QLatin1String("ferrowin/server-log"))
+            handleServerLog(notification);
+        else if (method == QLatin1String("ferrowin-error/update-check-failed"))
+            Logger::service().debug(QStringLiteral("update-check-failed"), siteOf(ownNotificationSite));
+        else if (method == QLatin1String("ferrowin/new-version"))
+            handleNewVersion(notification);
+        else if (method == QLatin1String("ferrowin/open-url"))
+            handleOpenUrl(notification);
+        return true;
+    } catch (const std::exception &error) {
+        printLine(QStringLiteral("failed to handleOxNotifucation: ") + QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+void OxServerConnection::handleServerLog(const JSONRPCNotification &notification)
+{
+    if (notification.params.is_null())
+        throw missingParams();
+    const QByteArray text = JSONRPCCoding::encode(notification.params);
+    Logger::service().info(QStringLiteral("[ServerLog]:") + QString::fromUtf8(text), siteOf(ownNotificationSite));
+}
+
+void OxServerConnection::handleNewVersion(const JSONRPCNotification &notification)
+{
+    const NewVersionResponse announced = decodeParams<NewVersionResponse>(notification);
+    Logger::service().info(QStringLiteral("ferrowin/new-version:") + announced.version + QStringLiteral(", ") + announced.distUrl,
+                           siteOf(ownNotificationSite));
+    version_ = announced.version;
+    distUrl_ = announced.distUrl;
+    if (updateCallback_)
+        updateCallback_(version_, distUrl_);
+}
+
+void OxServerConnection::handleOpenUrl(const JSONRPCNotification &notification)
+{
+    const OpenUrlResponse request = decodeParams<OpenUrlResponse>(notification);
+    if (request.url.isEmpty())
+        return;
+    const QUrl url(request.url, QUrl::StrictMode);
+    if (!url.isValid())
+        return;
+    switch (Platform::UrlOpener::shared()->open(url)) {
+    case Platform::UrlOpener::Outcome::opened:
+        break;
+    case Platform::UrlOpener::Outcome::refused:
+        // The address itself may carry a sign-in code; its scheme tells enough.
+        Logger::service().error(QStringLiteral("ferrowin/open-url: refused to open an address that is not http or https (scheme \"%1\")").arg(url.scheme()),
+                                siteOf(ownNotificationSite));
+        break;
+    case Platform::UrlOpener::Outcome::failed:
+        Logger::service().error(QStringLiteral(" NSWorkspace.shared.open [") + url.toString() + QStringLiteral("] failed"), siteOf(ownNotificationSite));
+        break;
+    }
+}
+
+void OxServerConnection::handleNotification(const JSONRPCNotification &notification)
+{
+    const std::optional<ServerNotification::Kind> kind = ServerNotification::kindOf(notification.method);
+    if (!kind) {
+        printLine(QStringLiteral("unrecognizedMethod:") + notification.method);
+        return;
+    }
+    std::optional<ServerNotification> standard;
+    try {
+        standard = ServerNotification::decode(*kind, notification.params);
+    } catch (const std::exception &error) {
+        printLine(QStringLiteral("failed to relay notification: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    if (*kind == ServerNotification::Kind::logMessage)
+        Logger::service().info(standard->params.get<LogMessageParams>().message, siteOf("OxServerConnection::handleNotification"));
+    if (hasEventConsumer())
+        events_->yield(ConnectionEvent{std::move(*standard)});
+}
