@@ -35,9 +35,13 @@ void resumePending()
 
 void resumeFromEventLoop(std::coroutine_handle<> handle)
 {
+    QCoreApplication *application = QCoreApplication::instance();
+    // Without an application (the program is ending) there is no event loop left to run it.
+    if (!application)
+        return;
     pending.handles.push_back(handle);
     if (!pending.posted) {
         pending.posted = true;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &resumePending, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(application, &resumePending, Qt::QueuedConnection);
     }
 }

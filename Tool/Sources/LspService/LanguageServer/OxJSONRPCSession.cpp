@@ -21,6 +21,11 @@ std::exception_ptr dataStreamClosed()
     return std::make_exception_ptr(ProtocolTransportError::dataStreamClosed());
 }
 
+LogSite siteOf(const char *function, const std::source_location &location = std::source_location::current())
+{
+    return LogSite(QString::fromUtf8(location.file_name()), location.line(), QString::fromUtf8(function));
+}
+
 } // namespace
 
 QString OxJSONRPCSession::readableTypeName(const std::type_info &type)
@@ -32,15 +37,6 @@ QString OxJSONRPCSession::readableTypeName(const std::type_info &type)
     // nlohmann's value type spells out its template arguments.
     return name.startsWith(QLatin1String("nlohmann::")) ? QStringLiteral("JSONValue") : name;
 }
-
-namespace {
-
-LogSite siteOf(const char *function, const std::source_location &location = std::source_location::current())
-{
-    return LogSite(QString::fromUtf8(location.file_name()), location.line(), QString::fromUtf8(function));
-}
-
-} // namespace
 
 std::shared_ptr<OxJSONRPCSession> OxJSONRPCSession::create(std::shared_ptr<DataChannel> channel, qint64 firstRequestId)
 {
@@ -64,16 +60,16 @@ OxJSONRPCSession::~OxJSONRPCSession()
         responder(dataStreamClosed());
 }
 
-void OxJSONRPCSession::sendDataRequest(const nlohmann::json &params, const QString &method, Responder responder)
+void OxJSONRPCSession::sendDataRequest(nlohmann::json params, const QString &method, Responder responder)
 {
     if (nextId_ == std::numeric_limits<qint64>::max()) {
         responder(std::make_exception_ptr(ProtocolTransportError::abandonedRequest()));
         return;
     }
-    RequestEnvelope envelope{nextId_++, method, params};
+    const qint64 id = nextId_++;
 
     try {
-        const auto encodeLine = [&](const nlohmann::json &shown) { return JSONRPCCoding::encodeRequest(envelope.id, method, shown); };
+        const auto encodeLine = [&](const nlohmann::json &shown) { return JSONRPCCoding::encodeRequest(id, method, shown); };
         const QByteArray line = SecretMasking::containsCredential(params) ? encodeLine(SecretMasking::masked(params)) : encodeLine(params);
         Logger::service().debug(QStringLiteral("LSP sendDataRequest: ") + QString::fromUtf8(line),
                                 siteOf("OxJSONRPCSession::sendDataRequest"));
@@ -81,13 +77,13 @@ void OxJSONRPCSession::sendDataRequest(const nlohmann::json &params, const QStri
         // The send task meets the same encoding error and hands it to the responder.
     }
 
-    const QString key = QString::number(envelope.id);
+    const QString key = QString::number(id);
     if (responders_.contains(key)) {
         responder(std::make_exception_ptr(ProtocolTransportError::abandonedRequest()));
         return;
     }
     responders_.insert(key, std::move(responder));
-    startDetached(runSendTask(shared_from_this(), std::move(envelope), key));
+    startDetached(runSendTask(shared_from_this(), RequestEnvelope{id, method, std::move(params)}, key));
 }
 
 QCoro::Task<void> OxJSONRPCSession::runSendTask(std::shared_ptr<OxJSONRPCSession> session, RequestEnvelope envelope, QString key)
@@ -111,7 +107,7 @@ QCoro::Task<UntypedResponse> OxJSONRPCSession::sendDataRequest(nlohmann::json pa
         throw ProtocolTransportError::dataStreamClosed();
 
     OneShot<UntypedResponse> continuation;
-    sendDataRequest(params, method, [session = weak_from_this(), continuation](ResponderOutcome outcome) mutable {
+    sendDataRequest(std::move(params), method, [session = weak_from_this(), continuation](ResponderOutcome outcome) mutable {
         if (session.expired())
             continuation.fail(std::make_exception_ptr(ProtocolTransportError::abandonedRequest()));
         else if (auto *response = std::get_if<UntypedResponse>(&outcome))

@@ -60,7 +60,7 @@ public:
     // once. The outcome reaches the responder later, exactly once: the response, the failure of
     // the write, dataStreamClosed when the channel ends, or abandonedRequest at once when the id
     // counter is exhausted. Nothing is thrown to the caller.
-    void sendDataRequest(const nlohmann::json &params, const QString &method, Responder responder);
+    void sendDataRequest(nlohmann::json params, const QString &method, Responder responder);
 
     // Sends one request and waits for its response (id and raw bytes). Throws dataStreamClosed at
     // once when the channel has ended; abandonedRequest when the request is refused or the
