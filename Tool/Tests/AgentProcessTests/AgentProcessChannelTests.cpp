@@ -1,0 +1,270 @@
+#include "ProcessTestSupport.h"
+
+#include <LspService/LanguageServer/AgentProcessError.h>
+#include <LspService/LanguageServer/FramedDataChannel.h>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ChannelTestSupport;
+using namespace ProcessTestSupport;
+using TestSupport::StandInAgent;
+
+namespace {
+
+const QString channelFunction = QStringLiteral("oxProcessChannel");
+
+const QByteArray firstMessage = R"({"jsonrpc":"2.0","id":1,"result":{"result":true}})";
+const QByteArray secondMessage = R"({"jsonrpc":"2.0","method":"ferrowin/server-log","params":"agent started"})";
+
+QByteArray readToEnd(const std::shared_ptr<DataChannel> &channel)
+{
+    QByteArray all;
+    while (const std::optional<QByteArray> chunk = next(channel))
+        all += *chunk;
+    return all;
+}
+
+AgentProcessError::Kind processErrorOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const AgentProcessError &error) {
+        return error.kind();
+    }
+    ADD_FAILURE() << "no AgentProcessError";
+    return AgentProcessError::Kind::launchFailed;
+}
+
+} // namespace
+
+TEST(AgentProcessChannel, DeliversTwoMessagesSplitAtEveryBytePosition)
+{
+    StandInAgent agent;
+    const Launched launched = launchAgent(agent);
+    const std::shared_ptr<TapChannel> tap = TapChannel::create(launched.link.channel);
+    const std::shared_ptr<FramedDataChannel> framed = FramedDataChannel::create(tap);
+
+    const QByteArray stream = MessageFramer::frame(firstMessage) + MessageFramer::frame(secondMessage);
+    for (qsizetype split = 1; split < stream.size(); ++split) {
+        const qsizetype before = tap->seenBytes();
+        write(framed, writeRawNotification(stream.first(split)));
+        // The first part has been read as chunks of its own before the rest is written.
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return tap->seenBytes() == before + split; }));
+        write(framed, writeRawNotification(stream.sliced(split)));
+        EXPECT_EQ(next(framed), firstMessage) << "split at byte " << split;
+        EXPECT_EQ(next(framed), secondMessage) << "split at byte " << split;
+    }
+    write(framed, exitNotification());
+    EXPECT_TRUE(launched.waitForTermination());
+    EXPECT_EQ(next(framed), std::nullopt);
+}
+
+TEST(AgentProcessChannel, DeliversTwoMessagesOfOneReadAndIgnoresOtherHeaders)
+{
+    StandInAgent agent;
+    const Launched launched = launchAgent(agent);
+    const std::shared_ptr<TapChannel> tap = TapChannel::create(launched.link.channel);
+    const std::shared_ptr<FramedDataChannel> framed = FramedDataChannel::create(tap);
+
+    const QByteArray withContentType = "Content-Type: application/vscode-jsonrpc; charset=utf-8\r\nContent-Length: "
+                                       + QByteArray::number(secondMessage.size()) + "\r\n\r\n" + secondMessage;
+    const QByteArray both = MessageFramer::frame(firstMessage) + withContentType;
+    write(framed, writeRawNotification(both));
+    EXPECT_EQ(next(framed), firstMessage);
+    EXPECT_EQ(next(framed), secondMessage);
+    EXPECT_EQ(tap->seen(), QList<QByteArray>{both}) << "one write of the agent arrives as one chunk";
+
+    write(framed, exitNotification());
+    EXPECT_TRUE(launched.waitForTermination());
+}
+
+TEST(AgentProcessChannel, MalformedFramingEndsTheIncomingSideWhileTheAgentRuns)
+{
+    const QByteArray malformed[] = {
+        "Content-Type: application/json\r\n\r\n{}",
+        "Content-Length: forty\r\n\r\n{}",
+        "Content-Length: -1\r\n\r\n{}",
+    };
+    for (const QByteArray &frame : malformed) {
+        TestSupport::ScopedLogCapture log;
+        StandInAgent agent;
+        const Launched launched = launchAgent(agent);
+        const std::shared_ptr<FramedDataChannel> framed = FramedDataChannel::create(launched.link.channel);
+
+        write(framed, writeRawNotification(MessageFramer::frame(firstMessage) + frame + MessageFramer::frame(secondMessage)));
+        EXPECT_EQ(next(framed), firstMessage);
+        EXPECT_EQ(next(framed), std::nullopt) << frame.toStdString();
+        EXPECT_EQ(loggedMessages(*log, Platform::OsLogType::Error, "FramedDataChannel::readMessages").size(), 1);
+        EXPECT_TRUE(launched.link.process->isRunning());
+        EXPECT_EQ(*launched.terminations, 0);
+
+        launched.link.process->kill();
+        EXPECT_TRUE(launched.waitForTermination());
+    }
+}
+
+TEST(AgentProcessChannel, LogsStandardErrorOncePerRunAlsoWhenEmpty)
+{
+    const struct
+    {
+        std::string written;
+        QString logged;
+    } runs[] = {
+        {"", ""},
+        {"a\nb\n", "a\nb\n"},
+        {"last line without its end", "last line without its end\n"},
+        {"windows\r\nlines\r\n", "windows\nlines\n"},
+    };
+    TestSupport::ScopedLogCapture log;
+    StandInAgent agent;
+    QStringList expected;
+    for (const auto &[written, logged] : runs) {
+        agent.setScript({{"startup", {{"stderr", written}, {"exitCode", 0}}}});
+        const Launched launched = launchAgent(agent);
+        ASSERT_TRUE(launched.waitForTermination());
+        EXPECT_EQ(readToEnd(launched.link.channel), QByteArray());
+        expected.append(logged);
+        EXPECT_EQ(loggedMessages(*log, Platform::OsLogType::Error, channelFunction), expected);
+    }
+    EXPECT_EQ(loggedMessages(*log, Platform::OsLogType::Info, channelFunction),
+              QStringList(std::size(runs), QStringLiteral("LSP terminate in terminationHandler")));
+}
+
+TEST(AgentProcessChannel, EndsTheIncomingStreamAndCallsTheHandlerWhenTheAgentExits)
+{
+    StandInAgent agent;
+    agent.setScript({{"startup", {{"rawOutput", "last words"}, {"delayMs", 1}, {"exitCode", 7}}}});
+    const Launched launched = launchAgent(agent);
+    EXPECT_EQ(readToEnd(launched.link.channel), QByteArray("last words"));
+    ASSERT_TRUE(launched.waitForTermination());
+    EXPECT_EQ(*launched.terminations, 1);
+    EXPECT_FALSE(launched.link.process->isRunning());
+}
+
+TEST(AgentProcessChannel, AppliesTheLaunchParameters)
+{
+    QTemporaryDir folder;
+    qputenv("NAVELLO_PROBE", "inherited");
+    QProcessEnvironment given;
+    given.insert(QStringLiteral("NAVELLO_PROBE"), QStringLiteral("given"));
+    const QStringList arguments{QStringLiteral("-c"), QStringLiteral("printf '%s|%s|%s' \"$NAVELLO_PROBE\" \"$1\" \"$(pwd -P)\""),
+                                QStringLiteral("sh"), QStringLiteral("first argument")};
+    const QString here = QDir::current().canonicalPath();
+    const QString there = QDir(folder.path()).canonicalPath();
+
+    const struct
+    {
+        std::optional<QProcessEnvironment> environment;
+        std::optional<QString> workingDirectory;
+        QString output;
+    } cases[] = {
+        {std::nullopt, std::nullopt, "inherited|first argument|" + here},
+        {given, folder.path(), "given|first argument|" + there},
+    };
+    for (const auto &[environment, workingDirectory, output] : cases) {
+        const Launched launched = launch({QStringLiteral("/bin/sh"), arguments, environment, workingDirectory});
+        EXPECT_EQ(QString::fromUtf8(readToEnd(launched.link.channel)), output);
+        EXPECT_TRUE(launched.waitForTermination());
+    }
+}
+
+TEST(AgentProcessChannel, AProgramThatCannotStartThrowsAndLeavesNothingBehind)
+{
+    TestSupport::ScopedLogCapture log;
+    QTemporaryDir folder;
+    const int descriptors = openDescriptorCount();
+    const QList<qint64> children = childProcesses();
+
+    const LaunchParameters unstartable[] = {
+        {folder.filePath(QStringLiteral("no-such-agent")), {}, std::nullopt, std::nullopt},
+        {folder.path(), {}, std::nullopt, std::nullopt},
+        {StandInAgent::executablePath(), {}, std::nullopt, folder.filePath(QStringLiteral("no-such-folder"))},
+    };
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const LaunchParameters &parameters = unstartable[attempt % std::size(unstartable)];
+        EXPECT_EQ(processErrorOf([&] { TestSupport::await(oxProcessChannel(parameters, [] { ADD_FAILURE() << "terminated"; })); }),
+                  AgentProcessError::Kind::launchFailed);
+    }
+    // Released processes are deleted from the event loop.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return openDescriptorCount() == descriptors; }));
+    EXPECT_EQ(childProcesses(), children);
+    EXPECT_TRUE(log->entries().isEmpty());
+}
+
+TEST(AgentProcessChannel, AStartThatFailsInTheChildThrows)
+{
+    QTemporaryDir folder;
+    // Executable, but its interpreter does not exist: only the start itself finds that out.
+    QFile script(folder.filePath(QStringLiteral("agent")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/no/such/interpreter\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+    EXPECT_EQ(processErrorOf([&] { launch({script.fileName(), {}, std::nullopt, std::nullopt}); }), AgentProcessError::Kind::launchFailed);
+}
+
+TEST(AgentProcessChannel, WritingAfterTheAgentExitedFailsTheWrite)
+{
+    StandInAgent agent;
+    const Launched launched = launchAgent(agent);
+    write(launched.link.channel, MessageFramer::frame(exitNotification()));
+    ASSERT_TRUE(launched.waitForTermination());
+    EXPECT_EQ(processErrorOf([&] { write(launched.link.channel, MessageFramer::frame(firstMessage)); }),
+              AgentProcessError::Kind::writeFailed);
+}
+
+TEST(AgentProcessChannel, WritingToAClosedStandardInputFailsWithoutSignallingTheHost)
+{
+    // SIGPIPE's default action would end this test's process.
+    const QStringList arguments{QStringLiteral("-c"), QStringLiteral("exec 0<&-; echo closed; exec sleep 30")};
+    const Launched launched = launch({QStringLiteral("/bin/sh"), arguments, std::nullopt, std::nullopt});
+    EXPECT_EQ(next(launched.link.channel), QByteArray("closed\n"));
+
+    EXPECT_EQ(processErrorOf([&] { write(launched.link.channel, QByteArray(1024 * 1024, 'x')); }), AgentProcessError::Kind::writeFailed);
+    EXPECT_EQ(processErrorOf([&] { write(launched.link.channel, "later"); }), AgentProcessError::Kind::writeFailed);
+    EXPECT_TRUE(launched.link.process->isRunning());
+
+    launched.link.process->kill();
+    EXPECT_TRUE(launched.waitForTermination());
+}
+
+TEST(AgentProcessChannel, WritesCompleteInOrderWhileManyAreUnderWay)
+{
+    StandInAgent agent;
+    agent.setScript({{"echo", true}});
+    const Launched launched = launchAgent(agent);
+    const std::shared_ptr<FramedDataChannel> framed = FramedDataChannel::create(launched.link.channel);
+
+    constexpr int count = 64;
+    auto sendAll = [](std::shared_ptr<DataChannel> channel) -> QCoro::Task<void> {
+        std::vector<QCoro::Task<void>> writes;
+        for (int id = 1; id <= count; ++id) {
+            const nlohmann::json request = {{"jsonrpc", "2.0"}, {"id", id}, {"method", "echo"}, {"params", std::string(32 * 1024, 'p')}};
+            writes.push_back(channel->write(QByteArray::fromStdString(request.dump())));
+        }
+        for (QCoro::Task<void> &write : writes)
+            co_await std::move(write);
+    };
+    TestSupport::await(sendAll(framed));
+    for (int id = 1; id <= count; ++id) {
+        const std::optional<QByteArray> reply = next(framed);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(nlohmann::json::parse(reply->toStdString())["id"], id);
+    }
+    write(framed, exitNotification());
+    EXPECT_TRUE(launched.waitForTermination());
+}
+
+TEST(AgentProcessChannel, ReleasingTheLastHolderStopsTheAgent)
+{
+    StandInAgent agent;
+    Launched launched = launchAgent(agent);
+    const qint64 pid = launched.link.process->processId();
+    ASSERT_TRUE(processExists(pid));
+    launched.link = {};
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !processExists(pid); }));
+    EXPECT_EQ(*launched.terminations, 0) << "a released agent is stopped, not reported as terminated";
+}

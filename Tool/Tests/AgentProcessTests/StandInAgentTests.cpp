@@ -1,0 +1,167 @@
+#include "ProcessTestSupport.h"
+
+#include <LspService/LanguageServer/FramedDataChannel.h>
+#include <LspService/LanguageServer/JSONRPCResponseError.h>
+#include <LspService/LanguageServer/OxJSONRPCSession.h>
+#include <LspService/LanguageServer/ProtocolTransportError.h>
+
+#include <gtest/gtest.h>
+
+using namespace ProcessTestSupport;
+using TestSupport::StandInAgent;
+using nlohmann::json;
+
+namespace {
+
+// A session over the framed pipes of a stand-in agent, as the server connection builds it.
+struct AgentSession
+{
+    Launched launched;
+    std::shared_ptr<OxJSONRPCSession> session;
+
+    explicit AgentSession(const StandInAgent &agent)
+        : launched(launchAgent(agent)), session(OxJSONRPCSession::create(FramedDataChannel::create(launched.link.channel)))
+    {
+    }
+
+    json request(const QString &method, json params = json::object()) const
+    {
+        return TestSupport::await(session->response<json>(method, std::move(params)));
+    }
+
+    void notify(const QString &method, json params = nullptr) const
+    {
+        TestSupport::await(session->sendNotification(std::move(params), method));
+    }
+
+    // The next notification the agent sent, as (method, params).
+    std::pair<QString, json> nextNotification() const
+    {
+        const std::optional<SessionEvent> event = TestSupport::await(nextEvent(session->eventSequence()));
+        const auto *notification = event ? std::get_if<SessionEvent::Notification>(&event->value) : nullptr;
+        if (!notification) {
+            ADD_FAILURE() << "no notification event";
+            return {};
+        }
+        return {notification->notification.method, notification->notification.params};
+    }
+
+    static QCoro::Task<std::optional<SessionEvent>> nextEvent(std::shared_ptr<AsyncStream<SessionEvent>> events)
+    {
+        co_return co_await events->next();
+    }
+};
+
+template<typename Error>
+Error thrownBy(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const Error &error) {
+        return error;
+    } catch (const std::exception &other) {
+        ADD_FAILURE() << "another error: " << other.what();
+        throw;
+    }
+    ADD_FAILURE() << "nothing thrown";
+    throw std::logic_error("nothing thrown");
+}
+
+} // namespace
+
+TEST(StandInAgent, AnswersTheAgentMethodsWithTheirRecordsAndLogsWhatItReceives)
+{
+    StandInAgent agent;
+    const AgentSession link(agent);
+
+    EXPECT_EQ(link.request("initialize", {{"processId", nullptr}})["serverInfo"]["name"], "stand-in agent");
+    link.notify("initialized", json::object());
+    EXPECT_EQ(link.request("ferrowin/check_update", {{"rejectOnError", true}}), json({{"result", true}}));
+    EXPECT_EQ(link.request("ferrowin/authentication", {{"token", "t"}}), json({{"authenticated", true}}));
+    EXPECT_EQ(link.request("ferrowin/set-runtime-endpoint", {{"endpoint", "https://e.example"}}), json({{"endpoint", "https://e.example"}}));
+    const json completions = link.request("ferrowin/stream-completions", {{"position", {{"line", 4}, {"character", 2}}}});
+    EXPECT_EQ(completions["completions"][0]["range"]["start"], json({{"line", 4}, {"character", 2}}));
+    EXPECT_EQ(thrownBy<JSONRPCResponseError>([&] { link.request("ferrowin/unknown"); }).code(), -32601);
+    EXPECT_EQ(link.request("shutdown", nullptr), json(nullptr));
+    link.notify("exit");
+    ASSERT_TRUE(link.launched.waitForTermination());
+
+    const std::vector<StandInAgent::Json> received = agent.receivedMessages();
+    ASSERT_EQ(received.size(), 9u);
+    EXPECT_EQ(received[0].dump(), R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"processId":null}})");
+    EXPECT_EQ(received[1].dump(), R"({"jsonrpc":"2.0","method":"initialized","params":{}})");
+    EXPECT_EQ(received[8].dump(), R"({"jsonrpc":"2.0","method":"exit","params":null})");
+    EXPECT_EQ(agent.receivedMessages("ferrowin/check_update").at(0)["params"], StandInAgent::Json({{"rejectOnError", true}}));
+}
+
+TEST(StandInAgent, FollowsItsScriptPerMethodAndCall)
+{
+    StandInAgent agent;
+    agent.setScript({{"methods",
+                      {
+                          {"ferrowin/logout", json::array({{{"error", {{"code", 1001}, {"message", "not signed in"}}}}, {{"result", {{"result", false}}}}})},
+                          {"ferrowin/check_update",
+                           {{"notifications", {{{"method", "ferrowin/new-version"}, {"params", {{"version", "2.0.0"}, {"distUrl", "https://d.example/2.0.0"}}}}}},
+                            {"delayMs", 20},
+                            {"result", {{"result", false}}}}},
+                      }}});
+    const AgentSession link(agent);
+
+    const JSONRPCResponseError error = thrownBy<JSONRPCResponseError>([&] { link.request("ferrowin/logout"); });
+    EXPECT_EQ(error.code(), 1001);
+    EXPECT_EQ(error.message(), "not signed in");
+    EXPECT_EQ(link.request("ferrowin/logout"), json({{"result", false}}));
+    EXPECT_EQ(link.request("ferrowin/logout"), json({{"result", false}})) << "the last entry repeats";
+
+    EXPECT_EQ(link.request("ferrowin/check_update", {{"rejectOnError", false}}), json({{"result", false}}));
+    EXPECT_EQ(link.nextNotification(), std::make_pair(QString("ferrowin/new-version"), json({{"version", "2.0.0"}, {"distUrl", "https://d.example/2.0.0"}})));
+
+    link.notify("exit");
+    EXPECT_TRUE(link.launched.waitForTermination());
+}
+
+TEST(StandInAgent, APendingRequestFailsWithDataStreamClosedWhenTheAgentDies)
+{
+    const json scripts[] = {
+        {{"methods", {{"ferrowin/check_update", {{"stderr", "crashing\n"}, {"exitCode", 3}}}}}},
+        {{"methods", {{"ferrowin/check_update", {{"noAnswer", true}}}, {"ferrowin/logout", {{"delayMs", 10}, {"exitCode", 0}}}}}},
+    };
+    for (const json &script : scripts) {
+        StandInAgent agent;
+        agent.setScript(script);
+        const AgentSession link(agent);
+        auto checkUpdate = link.session->response<json>("ferrowin/check_update", json::object());
+        if (script["methods"].contains("ferrowin/logout")) {
+            // The agent dies after it received the request it leaves unanswered.
+            ASSERT_TRUE(agent.waitForReceived("ferrowin/check_update"));
+            link.notify("ferrowin/logout", json::object());
+        }
+        const ProtocolTransportError error = thrownBy<ProtocolTransportError>([&] { TestSupport::await(std::move(checkUpdate)); });
+        EXPECT_EQ(error.kind(), ProtocolTransportError::Kind::dataStreamClosed);
+        EXPECT_TRUE(link.launched.waitForTermination());
+    }
+}
+
+TEST(StandInAgent, AMalformedFrameEndsTheLinkWhileTheAgentRuns)
+{
+    StandInAgent agent;
+    agent.setScript({{"methods", {{"ferrowin/check_update", {{"rawOutput", "Content-Length: none\r\n\r\n{}"}}}}}});
+    const AgentSession link(agent);
+    const ProtocolTransportError error = thrownBy<ProtocolTransportError>([&] { link.request("ferrowin/check_update"); });
+    EXPECT_EQ(error.kind(), ProtocolTransportError::Kind::dataStreamClosed);
+    EXPECT_TRUE(link.launched.link.process->isRunning());
+    link.launched.link.process->kill();
+    EXPECT_TRUE(link.launched.waitForTermination());
+}
+
+TEST(StandInAgent, EchoesEachRequestsParamsInEchoMode)
+{
+    StandInAgent agent;
+    agent.setScript({{"echo", true}});
+    const AgentSession link(agent);
+    const json params = {{"text", std::string(100, 'x')}, {"n", 1}};
+    EXPECT_EQ(link.request("anything/at-all", params), params);
+    EXPECT_EQ(link.request("ferrowin/check_update", params), params);
+    link.notify("exit");
+    EXPECT_TRUE(link.launched.waitForTermination());
+}
