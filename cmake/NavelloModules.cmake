@@ -71,3 +71,20 @@ function(navello_test)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30 ${properties})
 endfunction()
+
+# navello_test_program(<name> DEPENDS <targets...> DEFINITION <macro>)
+# A second program the tests of the current folder start as a child process: its sources are the
+# folder <name>/ (kept out of the test executable), and the tests find it through the compile
+# definition <macro>, which holds its path.
+function(navello_test_program program)
+  cmake_parse_arguments(ARG "" "DEFINITION" "DEPENDS" ${ARGN})
+  get_filename_component(test "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+  get_target_property(test_sources ${test} SOURCES)
+  list(FILTER test_sources EXCLUDE REGEX "/${program}/")
+  set_property(TARGET ${test} PROPERTY SOURCES ${test_sources})
+  file(GLOB program_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${program}/*.cpp")
+  add_executable(${program} ${program_sources})
+  target_link_libraries(${program} PRIVATE ${ARG_DEPENDS})
+  add_dependencies(${test} ${program})
+  target_compile_definitions(${test} PRIVATE ${ARG_DEFINITION}="$<TARGET_FILE:${program}>")
+endfunction()
