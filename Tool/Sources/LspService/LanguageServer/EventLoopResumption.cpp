@@ -1,34 +1,38 @@
 #include "EventLoopResumption.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
 
 #include <vector>
 
 namespace {
 
-// Resumptions asked for in one pass of the event loop run together in the next pass, in the
-// order they were asked for: one posted event per pass instead of one per resumption.
+// The resumptions asked for and not yet run, and the zero-interval timer that runs them in the
+// event loop's next pass. A timer rather than a posted event: starting it on the loop's own thread
+// needs no wake-up of the loop, which a posted event pays with a write and a read of the loop's
+// wake-up descriptor.
 struct PendingResumptions
 {
     std::vector<std::coroutine_handle<>> handles;
-    bool posted = false;
+    QPointer<QTimer> timer;
 };
 
 thread_local PendingResumptions pending;
 
 void resumePending()
 {
-    pending.posted = false;
-    // A resumption asked for while these run waits for the next pass. The batch is local, so a
-    // nested event loop inside one of them runs its own batches safely.
+    // Runs until nothing is left, resumptions asked for meanwhile included. A nested event loop
+    // inside one of them finds the timer started again and runs its own passes.
     std::vector<std::coroutine_handle<>> batch;
-    batch.swap(pending.handles);
-    for (const std::coroutine_handle<> handle : batch)
-        handle.resume();
-    batch.clear();
-    if (pending.handles.empty())
-        batch.swap(pending.handles); // keeps the capacity for the next pass
+    while (!pending.handles.empty()) {
+        batch.swap(pending.handles);
+        for (const std::coroutine_handle<> handle : batch)
+            handle.resume();
+        batch.clear();
+    }
+    if (pending.timer)
+        pending.timer->stop();
 }
 
 } // namespace
@@ -39,9 +43,13 @@ void resumeFromEventLoop(std::coroutine_handle<> handle)
     // Without an application (the program is ending) there is no event loop left to run it.
     if (!application)
         return;
-    pending.handles.push_back(handle);
-    if (!pending.posted) {
-        pending.posted = true;
-        QMetaObject::invokeMethod(application, &resumePending, Qt::QueuedConnection);
+    if (!pending.timer) {
+        pending.timer = new QTimer(application);
+        pending.timer->setSingleShot(true);
+        pending.timer->setInterval(0);
+        QObject::connect(pending.timer, &QTimer::timeout, &resumePending);
     }
+    pending.handles.push_back(handle);
+    if (!pending.timer->isActive())
+        pending.timer->start();
 }

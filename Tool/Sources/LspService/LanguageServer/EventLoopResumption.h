@@ -4,12 +4,14 @@
 
 // Resumes a suspended coroutine from the application's event loop, after the work that is running
 // now. Producers (a stream, a responder) never run their consumer inside their own call this way,
-// as an actor hands work to the task that awaits it. Resumptions asked for in one pass run
-// together, in order, in the next pass. Call it on the application's thread only.
+// as an actor hands work to the task that awaits it. Resumptions run in the order they were asked
+// for, together in one pass of the event loop; one asked for while they run joins them, so a
+// chain of hand-overs (pipe, framing, session, caller) costs one pass, not one pass each. Call it
+// on the application's thread only.
 void resumeFromEventLoop(std::coroutine_handle<> handle);
 
-// Awaiting this ends the current turn: the coroutine goes on in a later pass of the event loop.
-struct NextEventLoopTurn
+// Awaiting this lets the work that is running now finish first; the coroutine goes on right after.
+struct AfterCurrentWork
 {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) const { resumeFromEventLoop(handle); }

@@ -35,7 +35,11 @@ JSONRPCMessage::Value classify(const nlohmann::json &message)
 
 JSONRPCMessage::Value JSONRPCMessage::decode(const QByteArray &data)
 {
-    const nlohmann::json message = JSONRPCCoding::parse(data);
+    return decode(JSONRPCCoding::parse(data));
+}
+
+JSONRPCMessage::Value JSONRPCMessage::decode(const nlohmann::json &message)
+{
     try {
         if (!message.is_object())
             throw nlohmann::json::type_error::create(302, "a message must be an object", &message);

@@ -48,4 +48,6 @@ public:
     // "method", else a response. Without an "id" it is a notification with a text "method".
     // Anything else fails with a JSONCodingError.
     static Value decode(const QByteArray &data);
+    // The same, for a message already parsed.
+    static Value decode(const nlohmann::json &message);
 };

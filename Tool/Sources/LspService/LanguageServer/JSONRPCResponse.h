@@ -24,9 +24,11 @@ struct JSONRPCResponse
     // With both, a null "error" gives the record, a null "result" the error object, and two
     // non-null members JSONRPCProtocolError::malformedMessage. A missing or mistyped member (a
     // null "result" for a record included) fails with JSONCodingError(decoding).
-    static JSONRPCResponse decode(const QByteArray &data)
+    static JSONRPCResponse decode(const QByteArray &data) { return decode(JSONRPCCoding::parse(data)); }
+
+    // The same, from the message already parsed.
+    static JSONRPCResponse decode(const nlohmann::json &message)
     {
-        const nlohmann::json message = JSONRPCCoding::parse(data);
         try {
             const QString version = message.at("jsonrpc").get<QString>();
             if (version != QLatin1String("2.0"))

@@ -68,9 +68,13 @@ void OxJSONRPCSession::sendDataRequest(nlohmann::json params, const QString &met
     }
     const qint64 id = nextId_++;
 
+    // Encoded once: the log line is the message itself unless a credential is masked in it.
+    QByteArray encoded;
     try {
-        const auto encodeLine = [&](const nlohmann::json &shown) { return JSONRPCCoding::encodeRequest(id, method, shown); };
-        const QByteArray line = SecretMasking::containsCredential(params) ? encodeLine(SecretMasking::masked(params)) : encodeLine(params);
+        encoded = JSONRPCCoding::encodeRequest(id, method, params);
+        const QByteArray line = SecretMasking::containsCredential(params)
+                                    ? JSONRPCCoding::encodeRequest(id, method, SecretMasking::masked(params))
+                                    : encoded;
         Logger::service().debug(QStringLiteral("LSP sendDataRequest: ") + QString::fromUtf8(line),
                                 siteOf("OxJSONRPCSession::sendDataRequest"));
     } catch (const std::exception &) {
@@ -83,16 +87,16 @@ void OxJSONRPCSession::sendDataRequest(nlohmann::json params, const QString &met
         return;
     }
     responders_.insert(key, std::move(responder));
-    startDetached(runSendTask(shared_from_this(), RequestEnvelope{id, method, std::move(params)}, key));
+    startDetached(runSendTask(shared_from_this(), RequestEnvelope{id, method, std::move(params), std::move(encoded)}, key));
 }
 
 QCoro::Task<void> OxJSONRPCSession::runSendTask(std::shared_ptr<OxJSONRPCSession> session, RequestEnvelope envelope, QString key)
 {
-    co_await NextEventLoopTurn{};
+    co_await AfterCurrentWork{};
     std::exception_ptr failure;
     try {
         co_await session->sendMessage([&envelope] {
-            return JSONRPCCoding::encodeRequest(envelope.id, envelope.method, envelope.params);
+            return envelope.encoded.isEmpty() ? JSONRPCCoding::encodeRequest(envelope.id, envelope.method, envelope.params) : envelope.encoded;
         });
     } catch (...) {
         failure = std::current_exception();
@@ -165,7 +169,8 @@ QCoro::Task<void> OxJSONRPCSession::readChannel(std::weak_ptr<OxJSONRPCSession> 
 
 void OxJSONRPCSession::handleData(const QByteArray &data)
 {
-    JSONRPCMessage::Value message = JSONRPCMessage::decode(data);
+    nlohmann::json parsed = JSONRPCCoding::parse(data);
+    JSONRPCMessage::Value message = JSONRPCMessage::decode(parsed);
     if (auto *notification = std::get_if<JSONRPCNotification>(&message)) {
         events_->yield(SessionEvent{SessionEvent::Notification{std::move(*notification), data}});
     } else if (auto *request = std::get_if<JSONRPCRequest>(&message)) {
@@ -174,13 +179,13 @@ void OxJSONRPCSession::handleData(const QByteArray &data)
         };
         events_->yield(SessionEvent{SessionEvent::Request{std::move(*request), std::move(replyFunction), data}});
     } else if (auto *response = std::get_if<JSONRPCMessage::Response>(&message)) {
-        handleResponse(response->id, data);
+        handleResponse(response->id, data, std::move(parsed));
     } else {
         publishError(std::make_exception_ptr(std::get<JSONRPCMessage::NullIdError>(message).error));
     }
 }
 
-void OxJSONRPCSession::handleResponse(const JSONId &id, const QByteArray &data)
+void OxJSONRPCSession::handleResponse(const JSONId &id, const QByteArray &data, nlohmann::json message)
 {
     const QString key = id.key();
     const auto found = responders_.constFind(key);
@@ -188,7 +193,7 @@ void OxJSONRPCSession::handleResponse(const JSONId &id, const QByteArray &data)
         throw ProtocolTransportError::unexpectedResponse(data);
     const Responder responder = *found;
     responders_.erase(found);
-    responder(UntypedResponse{id, data});
+    responder(UntypedResponse{id, data, std::move(message)});
 }
 
 void OxJSONRPCSession::handleChannelClosed()

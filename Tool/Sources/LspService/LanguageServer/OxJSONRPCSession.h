@@ -102,6 +102,9 @@ private:
         qint64 id;
         QString method;
         nlohmann::json params;
+        // The request as it goes on the wire; empty when it could not be encoded, so that the
+        // send task meets the encoding error.
+        QByteArray encoded;
     };
 
     static QCoro::Task<void> readChannel(std::weak_ptr<OxJSONRPCSession> session, std::shared_ptr<DataChannel> channel);
@@ -111,7 +114,7 @@ private:
     // Checks that the channel is open, encodes the message and writes it; the failure is thrown.
     QCoro::Task<void> sendMessage(std::function<QByteArray()> encode);
     void handleData(const QByteArray &data);
-    void handleResponse(const JSONId &id, const QByteArray &data);
+    void handleResponse(const JSONId &id, const QByteArray &data, nlohmann::json message);
     void handleChannelClosed();
     // Takes the responder out of the table and calls it, if it is still there.
     void failRequest(const QString &key, std::exception_ptr error);
@@ -121,14 +124,14 @@ private:
     static QCoro::Task<JSONRPCResponse<Result>> typedResponse(QCoro::Task<UntypedResponse> request)
     {
         const UntypedResponse received = co_await std::move(request);
-        co_return JSONRPCResponse<Result>::decode(received.data);
+        co_return JSONRPCResponse<Result>::decode(received.message);
     }
 
     template<typename Result>
     static QCoro::Task<Result> typedResult(QCoro::Task<UntypedResponse> request)
     {
         const UntypedResponse received = co_await std::move(request);
-        JSONRPCResponse<Result> response = JSONRPCResponse<Result>::decode(received.data);
+        JSONRPCResponse<Result> response = JSONRPCResponse<Result>::decode(received.message);
         if (const auto *error = std::get_if<JSONRPCResponseError>(&response.content))
             throw *error;
         Result result = std::get<Result>(std::move(response.content));

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <unistd.h>
+
 namespace {
 
 // Qt 6.4's QProcess leaks a file descriptor on every start that fails, so the usual causes (no
@@ -41,17 +43,13 @@ void deleteLaterDeleter(ProcessChannel *channel)
 } // namespace
 
 ProcessChannel::ProcessChannel(std::function<void()> terminationHandler, LogSite site)
-    : terminationHandler_(std::move(terminationHandler)), site_(std::move(site))
+    : input_([this](qint64 count) { recordWritten(count); }, [this](const QString &description) { failWrites(description); }),
+      terminationHandler_(std::move(terminationHandler)), site_(std::move(site))
 {
     connect(&process_, &QProcess::readyReadStandardOutput, this, &ProcessChannel::readOutput);
     connect(&process_, &QProcess::readyReadStandardError, this, [this] { standardError_.append(process_.readAllStandardError()); });
     // Emitted for the current read channel, standard output, when it reaches its end.
     connect(&process_, &QProcess::readChannelFinished, this, [this] { output_.finish(); });
-    connect(&process_, &QProcess::bytesWritten, this, &ProcessChannel::recordWritten);
-    connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::WriteError)
-            failWrites(process_.errorString());
-    });
     connect(&process_, &QProcess::finished, this, &ProcessChannel::handleFinished);
 }
 
@@ -85,7 +83,12 @@ QCoro::Task<std::shared_ptr<ProcessChannel>> ProcessChannel::start(LaunchParamet
         if (error == QProcess::FailedToStart)
             started.fail(std::make_exception_ptr(AgentProcessError(AgentProcessError::Kind::launchFailed, process.errorString())));
     });
-    process.start(QIODevice::ReadWrite);
+    // The child reads our own pipe as its standard input (ChildInputPipe); QProcess reads its
+    // output and error.
+    const int childInput = channel->input_.childEnd();
+    process.setChildProcessModifier([childInput] { ::dup2(childInput, STDIN_FILENO); });
+    process.start(QIODevice::ReadOnly);
+    channel->input_.closeChildEnd();
     co_await started;
     co_return channel;
 }
@@ -103,11 +106,10 @@ QCoro::Task<void> ProcessChannel::writeAll(std::shared_ptr<ProcessChannel> self,
         throw AgentProcessError(AgentProcessError::Kind::writeFailed, QStringLiteral("the process is not running"));
     if (bytes.isEmpty())
         co_return;
-    if (self->process_.write(bytes) != bytes.size())
-        throw AgentProcessError(AgentProcessError::Kind::writeFailed, self->process_.errorString());
     self->queuedBytes_ += bytes.size();
     OneShot<bool> done;
     self->pendingWrites_.push_back({self->queuedBytes_, done});
+    self->input_.write(bytes);
     co_await done;
 }
 
@@ -183,6 +185,7 @@ void ProcessChannel::handleFinished()
     standardError_.append(process_.readAllStandardError());
     Logger::service().error(standardErrorText(std::exchange(standardError_, QByteArray())), site_);
     failWrites(QStringLiteral("the process has exited"));
+    input_.close();
 
     Logger::service().info(QStringLiteral("LSP terminate in terminationHandler"), site_);
     output_.finish();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AsyncStream.h"
+#include "ChildInputPipe.h"
 #include "DataChannel.h"
 #include "LaunchParameters.h"
 #include "OneShot.h"
@@ -64,6 +65,7 @@ private:
     };
 
     QProcess process_;
+    ChildInputPipe input_;
     AsyncStream<QByteArray> output_;
     QByteArray standardError_;
     std::deque<PendingWrite> pendingWrites_;

@@ -4,16 +4,20 @@
 
 #include <QByteArray>
 
+#include <nlohmann/json.hpp>
+
 #include <exception>
 #include <functional>
 #include <variant>
 
-// A response as the session routes it: its id, and the raw bytes of the whole message, from
-// which the typed request decodes the result.
+// A response as the session routes it: its id, the raw bytes of the whole message, and the
+// message as the session parsed it, from which the typed request decodes the result without
+// parsing the bytes again.
 struct UntypedResponse
 {
     JSONId id;
     QByteArray data;
+    nlohmann::json message;
 };
 
 // The outcome of one request: its response, or the error that ended it.

@@ -1,0 +1,105 @@
+#include "ChildInputPipe.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A write to a pipe whose reader has exited must fail, not end this process. QProcess sets the
+// same when it starts a program; this does not rely on it. A handler someone installed stays.
+void ignoreBrokenPipeSignal()
+{
+    static const bool done = [] {
+        struct sigaction current = {};
+        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+            struct sigaction ignore = {};
+            ignore.sa_handler = SIG_IGN;
+            sigaction(SIGPIPE, &ignore, nullptr);
+        }
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace
+
+ChildInputPipe::ChildInputPipe(std::function<void(qint64)> written, std::function<void(const QString &)> failed)
+    : written_(std::move(written)), failed_(std::move(failed))
+{
+    ignoreBrokenPipeSignal();
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        throw std::system_error(errno, std::generic_category(), "pipe2");
+    childEnd_ = ends[0];
+    ownEnd_ = ends[1];
+    fcntl(ownEnd_, F_SETFL, fcntl(ownEnd_, F_GETFL) | O_NONBLOCK);
+    roomAgain_ = std::make_unique<QSocketNotifier>(ownEnd_, QSocketNotifier::Write);
+    roomAgain_->setEnabled(false);
+    QObject::connect(roomAgain_.get(), &QSocketNotifier::activated, [this] { writePending(); });
+}
+
+ChildInputPipe::~ChildInputPipe()
+{
+    roomAgain_.reset();
+    closeChildEnd();
+    close();
+}
+
+void ChildInputPipe::closeChildEnd()
+{
+    if (childEnd_ >= 0)
+        ::close(std::exchange(childEnd_, -1));
+}
+
+void ChildInputPipe::close()
+{
+    // Possibly called while the notifier's own signal runs; it goes once that has returned.
+    if (roomAgain_) {
+        roomAgain_->setEnabled(false);
+        roomAgain_.release()->deleteLater();
+    }
+    pending_.clear();
+    pendingOffset_ = 0;
+    if (ownEnd_ >= 0)
+        ::close(std::exchange(ownEnd_, -1));
+}
+
+void ChildInputPipe::write(const QByteArray &bytes)
+{
+    if (ownEnd_ < 0) {
+        failed_(QStringLiteral("the pipe is closed"));
+        return;
+    }
+    pending_.append(bytes);
+    // While the pipe is full, the notifier writes when it has room again.
+    if (!roomAgain_->isEnabled())
+        writePending();
+}
+
+void ChildInputPipe::writePending()
+{
+    while (pendingOffset_ < pending_.size()) {
+        const ssize_t count = ::write(ownEnd_, pending_.constData() + pendingOffset_, size_t(pending_.size() - pendingOffset_));
+        if (count >= 0) {
+            pendingOffset_ += count;
+            written_(count);
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            roomAgain_->setEnabled(true);
+            return;
+        } else if (errno != EINTR) {
+            const QString description = QString::fromLocal8Bit(std::strerror(errno));
+            close();
+            failed_(description);
+            return;
+        }
+    }
+    pending_.clear();
+    pendingOffset_ = 0;
+    roomAgain_->setEnabled(false);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSocketNotifier>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// The pipe to a child process's standard input, written without blocking: bytes go into the pipe
+// at once as far as it has room, the rest as soon as it has room again, in order. QProcess's own
+// writing waits for the event loop's next pass and toggles a descriptor watch per write, each of
+// which wakes the loop; a message to the agent is on its way before the writer's call returns.
+//
+// Progress and failure are reported through the callbacks. A write to a pipe whose reader has
+// gone fails with the system's error text; it never raises SIGPIPE.
+class ChildInputPipe
+{
+public:
+    // Throws std::system_error when no pipe can be made.
+    ChildInputPipe(std::function<void(qint64 count)> written, std::function<void(const QString &description)> failed);
+    ~ChildInputPipe();
+
+    ChildInputPipe(const ChildInputPipe &) = delete;
+    ChildInputPipe &operator=(const ChildInputPipe &) = delete;
+
+    // The child's end, to be made its standard input; closed on exec in every other program.
+    int childEnd() const { return childEnd_; }
+    // Closes the child's end in this process, once the child has started (or could not).
+    void closeChildEnd();
+
+    // Queues the bytes and writes as many as the pipe takes now.
+    void write(const QByteArray &bytes);
+    // Closes this end: the child reads the end of its input; later writes fail.
+    void close();
+
+private:
+    void writePending();
+
+    int childEnd_ = -1;
+    int ownEnd_ = -1;
+    std::unique_ptr<QSocketNotifier> roomAgain_;
+    QByteArray pending_;
+    qsizetype pendingOffset_ = 0;
+    std::function<void(qint64)> written_;
+    std::function<void(const QString &)> failed_;
+};
