@@ -21,5 +21,17 @@ cmake --build "$build_dir" -j "$(nproc)" --target "${programs[@]}"
 export QT_QPA_PLATFORM=offscreen
 for program in "${programs[@]}"; do
   echo "== $program"
-  "$build_dir/Benchmarks/$program/$program" "$@"
+  # The figures also go to build-bench/<program>.json, for the summaries below.
+  rm -f "$build_dir/$program.json"
+  "$build_dir/Benchmarks/$program/$program" --benchmark_out="$build_dir/$program.json" --benchmark_out_format=json "$@"
 done
+
+# The agent link against the npm package vscode-jsonrpc driving the same stand-in agent, in the
+# same run, and the ratios (docs/PERFORMANCE.md). Skipped when a filter left the link out.
+if grep -q BM_ConnectionToStandInAgent "$build_dir/AgentLinkBenchmark.json" 2>/dev/null; then
+  echo "== vscode-jsonrpc reference"
+  node Benchmarks/AgentLinkBenchmark/jsonrpcReference.mjs "$build_dir/Tests/Support/StandInAgent/StandInAgent" \
+    | tee "$build_dir/vscode-jsonrpc.json"
+  echo "== agent link summary"
+  python3 Benchmarks/AgentLinkBenchmark/agentLinkSummary.py "$build_dir/AgentLinkBenchmark.json" "$build_dir/vscode-jsonrpc.json"
+fi

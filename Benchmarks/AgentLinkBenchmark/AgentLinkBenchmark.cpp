@@ -1,0 +1,320 @@
+// The agent link over a real child process: the server connection against the stand-in agent in
+// echo mode, one request at a time (latency) and with requests in flight (throughput). The
+// reference in the same run is the pipe floor: the same framed request echoed by `cat`, written
+// and read with blocking calls and no event loop. Two breakdowns: the stand-in agent answering a
+// client that only writes and reads (the agent's share), and the framed process channel over
+// `cat` (the transport under the session, without JSON-RPC).
+//
+// vscode-jsonrpc drives the same workload against the same agent from Node (jsonrpcReference.mjs);
+// scripts/bench.sh runs both and prints the ratios (agentLinkSummary.py).
+
+#include <LspService/LanguageServer/FramedDataChannel.h>
+#include <LspService/LanguageServer/MessageFramer.h>
+#include <LspService/LanguageServer/OxProcessChannel.h>
+#include <LspService/LanguageServer/OxServerConnection.h>
+#include <Platform/OsLog.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class DiscardingSink : public Platform::OsLogSink
+{
+public:
+    void write(Platform::OsLogType, const QString &, const QString &, const QString &) override {}
+};
+
+// About 130 bytes on the wire: the agent's own update check with small params.
+const nlohmann::json checkParams{{"pluginVersion", "1.4.0"}, {"ideVersion", "15.2"}, {"force", false}};
+const QString checkMethod = QStringLiteral("ferrowin/check_update");
+const QByteArray checkRequest = R"({"jsonrpc":"2.0","id":1000,"method":"ferrowin/check_update","params":)"
+                                 + QByteArray::fromStdString(checkParams.dump()) + '}';
+
+// Requests per benchmark iteration when several are in flight.
+constexpr int requestsPerIteration = 4096;
+
+QTemporaryDir *scratch = nullptr;
+
+void runToEnd(QCoro::Task<void> task)
+{
+    QEventLoop loop;
+    bool done = false;
+    task.then([&] {
+        done = true;
+        loop.quit();
+    });
+    if (!done)
+        loop.exec();
+}
+
+template<typename T>
+T resultOf(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    runToEnd([](QCoro::Task<T> task, std::optional<T> &result) -> QCoro::Task<void> { result = co_await std::move(task); }(std::move(task), result));
+    return std::move(*result);
+}
+
+LaunchParameters echoAgent()
+{
+    const QString script = scratch->filePath(QStringLiteral("echo.json"));
+    QFile file(script);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(R"({"echo": true})") < 0)
+        throw std::runtime_error("cannot write the agent's script");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("STAND_IN_AGENT_SCRIPT"), script);
+    environment.remove(QStringLiteral("STAND_IN_AGENT_LOG"));
+    return {QStringLiteral(STAND_IN_AGENT_PATH), {}, environment, std::nullopt};
+}
+
+void reportLatencies(benchmark::State &state, std::vector<double> &microseconds)
+{
+    if (microseconds.empty())
+        return;
+    std::sort(microseconds.begin(), microseconds.end());
+    const auto at = [&](double quantile) { return microseconds[size_t(quantile * double(microseconds.size() - 1))]; };
+    state.counters["p50_us"] = at(0.50);
+    state.counters["p99_us"] = at(0.99);
+}
+
+// --- The server connection against the stand-in agent ------------------------------------------
+
+QCoro::Task<void> sequentialRequests(benchmark::State &state, std::shared_ptr<OxServerConnection> connection, std::vector<double> &latencies)
+{
+    const ClientRequest request = ClientRequest::custom(checkMethod, checkParams);
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(co_await connection->sendRequest<nlohmann::json>(request));
+        latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+}
+
+// One of the requesters that together keep a number of requests in flight.
+QCoro::Task<void> requester(std::shared_ptr<OxServerConnection> connection, int &remaining)
+{
+    const ClientRequest request = ClientRequest::custom(checkMethod, checkParams);
+    while (remaining > 0) {
+        --remaining;
+        benchmark::DoNotOptimize(co_await connection->sendRequest<nlohmann::json>(request));
+    }
+}
+
+QCoro::Task<void> pipelinedRequests(benchmark::State &state, std::shared_ptr<OxServerConnection> connection, int inFlight)
+{
+    std::vector<QCoro::Task<void>> requesters;
+    for (auto _ : state) {
+        int remaining = requestsPerIteration;
+        for (int index = 0; index < inFlight; ++index)
+            requesters.push_back(requester(connection, remaining));
+        for (QCoro::Task<void> &running : requesters)
+            co_await std::move(running);
+        requesters.clear();
+    }
+}
+
+void BM_ConnectionToStandInAgent(benchmark::State &state)
+{
+    const int inFlight = int(state.range(0));
+    const AgentProcessChannel agent = resultOf(oxProcessChannel(echoAgent(), {}));
+    const std::shared_ptr<OxServerConnection> connection = OxServerConnection::create(agent.channel);
+    if (inFlight == 1) {
+        std::vector<double> latencies;
+        runToEnd(sequentialRequests(state, connection, latencies));
+        state.SetItemsProcessed(state.iterations());
+        reportLatencies(state, latencies);
+    } else {
+        runToEnd(pipelinedRequests(state, connection, inFlight));
+        state.SetItemsProcessed(state.iterations() * requestsPerIteration);
+    }
+}
+
+// --- The framed process channel over cat (no JSON-RPC): the transport's share of the latency ----
+
+QCoro::Task<void> framedEchoes(benchmark::State &state, std::shared_ptr<DataChannel> channel, std::vector<double> &latencies)
+{
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        co_await channel->write(checkRequest);
+        benchmark::DoNotOptimize(co_await channel->incoming().next());
+        latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+}
+
+void BM_FramedProcessChannelOverCat(benchmark::State &state)
+{
+    const AgentProcessChannel cat = resultOf(oxProcessChannel({QStringLiteral("/bin/cat"), {}, std::nullopt, std::nullopt}, {}));
+    const std::shared_ptr<FramedDataChannel> framed = FramedDataChannel::create(cat.channel);
+    std::vector<double> latencies;
+    runToEnd(framedEchoes(state, framed, latencies));
+    state.SetItemsProcessed(state.iterations());
+    reportLatencies(state, latencies);
+}
+
+// --- The floors: blocking writes and reads, no event loop ---------------------------------------
+
+// A child process on two pipes, written and read with blocking calls.
+class BlockingPeer
+{
+public:
+    BlockingPeer(const char *program, char **environment)
+    {
+        int toPeer[2];
+        int fromPeer[2];
+        if (pipe(toPeer) != 0 || pipe(fromPeer) != 0)
+            throw std::runtime_error("pipe failed");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toPeer[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fromPeer[1], STDOUT_FILENO);
+        for (int descriptor : {toPeer[0], toPeer[1], fromPeer[0], fromPeer[1]})
+            posix_spawn_file_actions_addclose(&actions, descriptor);
+        std::string path = program;
+        char *arguments[] = {path.data(), nullptr};
+        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, arguments, environment) != 0)
+            throw std::runtime_error("cannot start " + path);
+        posix_spawn_file_actions_destroy(&actions);
+        close(toPeer[0]);
+        close(fromPeer[1]);
+        input_ = toPeer[1];
+        output_ = fromPeer[0];
+    }
+    ~BlockingPeer()
+    {
+        close(input_);
+        close(output_);
+        waitpid(pid_, nullptr, 0);
+    }
+
+    void write(const QByteArray &bytes) const
+    {
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t written = ::write(input_, bytes.constData() + done, size_t(bytes.size() - done));
+            if (written < 0 && errno != EINTR)
+                throw std::runtime_error("write failed");
+            done += std::max<ssize_t>(written, 0);
+        }
+    }
+
+    // Reads one framed message (its header has the one Content-Length line).
+    void readMessage()
+    {
+        for (;;) {
+            const qsizetype headerEnd = buffer_.indexOf("\r\n\r\n");
+            if (headerEnd >= 0) {
+                const qsizetype length = buffer_.mid(16, headerEnd - 16).toLongLong();
+                if (buffer_.size() >= headerEnd + 4 + length) {
+                    buffer_.remove(0, headerEnd + 4 + length);
+                    return;
+                }
+            }
+            char chunk[64 * 1024];
+            const ssize_t got = ::read(output_, chunk, sizeof chunk);
+            if (got == 0 || (got < 0 && errno != EINTR))
+                throw std::runtime_error("read failed");
+            buffer_.append(chunk, std::max<ssize_t>(got, 0));
+        }
+    }
+
+private:
+    pid_t pid_ = 0;
+    int input_ = -1;
+    int output_ = -1;
+    QByteArray buffer_;
+};
+
+void runFloor(benchmark::State &state, BlockingPeer &peer)
+{
+    const int inFlight = int(state.range(0));
+    const QByteArray framed = MessageFramer::frame(checkRequest);
+    std::vector<double> latencies;
+    if (inFlight == 1) {
+        for (auto _ : state) {
+            const Clock::time_point start = Clock::now();
+            peer.write(framed);
+            peer.readMessage();
+            latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        }
+        state.SetItemsProcessed(state.iterations());
+    } else {
+        // A window of messages in flight: one more goes out for every answer that comes back.
+        for (auto _ : state) {
+            for (int index = 0; index < inFlight; ++index)
+                peer.write(framed);
+            for (int index = 0; index < requestsPerIteration; ++index) {
+                peer.readMessage();
+                if (index + inFlight < requestsPerIteration)
+                    peer.write(framed);
+            }
+        }
+        state.SetItemsProcessed(state.iterations() * requestsPerIteration);
+    }
+    reportLatencies(state, latencies);
+}
+
+// The pipe floor: the framed request echoed by cat.
+void BM_PipeFloorThroughCat(benchmark::State &state)
+{
+    BlockingPeer cat("/bin/cat", environ);
+    runFloor(state, cat);
+}
+
+// The agent's share: the same request answered by the stand-in agent, to a client that only
+// writes and reads.
+void BM_BlockingClientOfStandInAgent(benchmark::State &state)
+{
+    const LaunchParameters agent = echoAgent();
+    std::vector<std::string> variables;
+    for (const QString &variable : agent.environment->toStringList())
+        variables.push_back(variable.toStdString());
+    std::vector<char *> environment;
+    for (std::string &variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    BlockingPeer peer(STAND_IN_AGENT_PATH, environment.data());
+    runFloor(state, peer);
+}
+
+} // namespace
+
+// Figures of processes that share the machine vary from run to run: each is the median of three.
+BENCHMARK(BM_PipeFloorThroughCat)->Arg(1)->Arg(16)->Arg(256)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BlockingClientOfStandInAgent)->Arg(1)->Arg(16)->Arg(256)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FramedProcessChannelOverCat)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConnectionToStandInAgent)->Arg(1)->Arg(16)->Arg(256)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    QTemporaryDir folder;
+    scratch = &folder;
+    // Log lines are made as in the product; the unified log drops them and the log file lands
+    // in a temporary home.
+    qputenv("HOME", folder.path().toUtf8());
+    Platform::OsLog::setSink(std::make_shared<DiscardingSink>());
+    std::signal(SIGPIPE, SIG_IGN);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
