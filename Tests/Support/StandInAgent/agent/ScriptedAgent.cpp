@@ -53,6 +53,7 @@ ScriptedAgent::ScriptedAgent(AgentScript script, const QString &logPath)
 void ScriptedAgent::start()
 {
     act(script_.startup(), Json());
+    flush();
     input_.setEnabled(true);
 }
 
