@@ -1,4 +1,5 @@
 #include <Platform/UrlOpener.h>
+#include <Support/RecordingUrlOpener.h>
 
 #include <QList>
 
@@ -8,19 +9,7 @@ using Platform::UrlOpener;
 
 namespace {
 
-class RecordingOpener : public UrlOpener
-{
-public:
-    QList<QUrl> handed;
-    bool succeed = true;
-
-protected:
-    bool openWebAddress(const QUrl &url) override
-    {
-        handed.append(url);
-        return succeed;
-    }
-};
+using RecordingOpener = TestSupport::RecordingUrlOpener;
 
 struct AddressCase
 {

@@ -1,6 +1,7 @@
 #include "AgentConnectionFixture.h"
 
 #include <Platform/UrlOpener.h>
+#include <Support/RecordingUrlOpener.h>
 
 #include <QList>
 #include <QStringList>
@@ -193,19 +194,7 @@ TEST_F(AgentNotifications, WithoutAConsumerStandardNotificationsAreHandledButNot
 
 namespace {
 
-class RecordingUrlOpener : public Platform::UrlOpener
-{
-public:
-    QList<QUrl> handed;
-    bool succeed = true;
-
-protected:
-    bool openWebAddress(const QUrl &url) override
-    {
-        handed.append(url);
-        return succeed;
-    }
-};
+using TestSupport::RecordingUrlOpener;
 
 struct OpenUrlCase
 {
