@@ -56,16 +56,10 @@ constexpr int requestsPerIteration = 4096;
 
 QTemporaryDir *scratch = nullptr;
 
+// Runs the event loop until the task has ended.
 void runToEnd(QCoro::Task<void> task)
 {
-    QEventLoop loop;
-    bool done = false;
-    task.then([&] {
-        done = true;
-        loop.quit();
-    });
-    if (!done)
-        loop.exec();
+    QCoro::waitFor(std::move(task));
 }
 
 template<typename T>

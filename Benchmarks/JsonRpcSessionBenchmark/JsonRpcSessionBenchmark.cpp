@@ -38,16 +38,10 @@ void answerEveryRequest(const TestSupport::InMemoryChannelPair &agent)
     });
 }
 
+// Runs the event loop until the task has ended.
 void runToEnd(QCoro::Task<void> task)
 {
-    QEventLoop loop;
-    bool done = false;
-    task.then([&] {
-        done = true;
-        loop.quit();
-    });
-    if (!done)
-        loop.exec();
+    QCoro::waitFor(std::move(task));
 }
 
 QCoro::Task<void> roundTrips(benchmark::State &state, std::shared_ptr<OxJSONRPCSession> session, int inFlight)
