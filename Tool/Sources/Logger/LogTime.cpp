@@ -3,30 +3,45 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 namespace LogTime {
 
 namespace {
 
 // Rereading the zone costs a look at the zone file; doing it for every line would cost more
-// than the rest of the line.
-void followZoneChanges()
+// than the rest of the line. Returns how many times it has been reread.
+unsigned followZoneChanges()
 {
     static std::atomic<std::time_t> lastRead{0};
+    static std::atomic<unsigned> rereads{0};
     const std::time_t now = std::time(nullptr);
-    if (lastRead.load(std::memory_order_relaxed) != now) {
-        lastRead.store(now, std::memory_order_relaxed);
+    if (lastRead.exchange(now, std::memory_order_relaxed) != now) {
         tzset();
+        return rereads.fetch_add(1, std::memory_order_relaxed) + 1;
     }
+    return rereads.load(std::memory_order_relaxed);
 }
 
+// Lines come many to a second: each thread keeps the fields of its last second until the zone
+// is reread.
 std::tm localFields(const QDateTime &time)
 {
-    followZoneChanges();
+    struct Cached
+    {
+        std::time_t second;
+        unsigned zoneReads;
+        std::tm fields;
+    };
+    thread_local std::optional<Cached> cached;
+    const unsigned zoneReads = followZoneChanges();
     const std::time_t seconds = std::time_t(time.toSecsSinceEpoch());
-    std::tm fields{};
-    localtime_r(&seconds, &fields);
-    return fields;
+    if (!cached || cached->second != seconds || cached->zoneReads != zoneReads) {
+        std::tm fields{};
+        localtime_r(&seconds, &fields);
+        cached = Cached{seconds, zoneReads, fields};
+    }
+    return cached->fields;
 }
 
 char16_t *writeDigits(char16_t *out, int value, int width)

@@ -54,6 +54,12 @@ void ScriptedAgent::start()
 {
     act(script_.startup(), Json());
     flush();
+    if (script_.echo()) {
+        // Nothing in echo mode waits for a timer: blocking reads answer without the event loop's
+        // polling, as close to a plain pipe as a JSON-RPC peer gets.
+        for (;;)
+            readInput();
+    }
     input_.setEnabled(true);
 }
 

@@ -18,7 +18,8 @@ class ScriptedAgent : public QObject
 public:
     ScriptedAgent(AgentScript script, const QString &logPath);
 
-    // Runs the script's start-up behaviour and starts reading standard input.
+    // Runs the script's start-up behaviour and starts reading standard input; in echo mode it
+    // reads until the input ends and never returns.
     void start();
 
 private:

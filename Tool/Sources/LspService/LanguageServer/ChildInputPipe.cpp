@@ -3,10 +3,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <system_error>
 #include <utility>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -33,13 +31,7 @@ ChildInputPipe::ChildInputPipe(std::function<void(qint64)> written, std::functio
     : written_(std::move(written)), failed_(std::move(failed))
 {
     ignoreBrokenPipeSignal();
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
-        throw std::system_error(errno, std::generic_category(), "pipe2");
-    childEnd_ = ends[0];
-    ownEnd_ = ends[1];
-    fcntl(ownEnd_, F_SETFL, fcntl(ownEnd_, F_GETFL) | O_NONBLOCK);
-    roomAgain_ = std::make_unique<QSocketNotifier>(ownEnd_, QSocketNotifier::Write);
+    roomAgain_ = std::make_unique<QSocketNotifier>(ends_.ownEnd(), QSocketNotifier::Write);
     roomAgain_->setEnabled(false);
     QObject::connect(roomAgain_.get(), &QSocketNotifier::activated, [this] { writePending(); });
 }
@@ -47,14 +39,7 @@ ChildInputPipe::ChildInputPipe(std::function<void(qint64)> written, std::functio
 ChildInputPipe::~ChildInputPipe()
 {
     roomAgain_.reset();
-    closeChildEnd();
     close();
-}
-
-void ChildInputPipe::closeChildEnd()
-{
-    if (childEnd_ >= 0)
-        ::close(std::exchange(childEnd_, -1));
 }
 
 void ChildInputPipe::close()
@@ -66,13 +51,12 @@ void ChildInputPipe::close()
     }
     pending_.clear();
     pendingOffset_ = 0;
-    if (ownEnd_ >= 0)
-        ::close(std::exchange(ownEnd_, -1));
+    ends_.closeOwnEnd();
 }
 
 void ChildInputPipe::write(const QByteArray &bytes)
 {
-    if (ownEnd_ < 0) {
+    if (ends_.ownEnd() < 0) {
         failed_(QStringLiteral("the pipe is closed"));
         return;
     }
@@ -85,7 +69,7 @@ void ChildInputPipe::write(const QByteArray &bytes)
 void ChildInputPipe::writePending()
 {
     while (pendingOffset_ < pending_.size()) {
-        const ssize_t count = ::write(ownEnd_, pending_.constData() + pendingOffset_, size_t(pending_.size() - pendingOffset_));
+        const ssize_t count = ::write(ends_.ownEnd(), pending_.constData() + pendingOffset_, size_t(pending_.size() - pendingOffset_));
         if (count >= 0) {
             pendingOffset_ += count;
             written_(count);

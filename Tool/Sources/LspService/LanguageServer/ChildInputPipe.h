@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChildPipeEnds.h"
+
 #include <QByteArray>
 #include <QSocketNotifier>
 #include <QString>
@@ -25,9 +27,9 @@ public:
     ChildInputPipe &operator=(const ChildInputPipe &) = delete;
 
     // The child's end, to be made its standard input; closed on exec in every other program.
-    int childEnd() const { return childEnd_; }
+    int childEnd() const { return ends_.childEnd(); }
     // Closes the child's end in this process, once the child has started (or could not).
-    void closeChildEnd();
+    void closeChildEnd() { ends_.closeChildEnd(); }
 
     // Queues the bytes and writes as many as the pipe takes now.
     void write(const QByteArray &bytes);
@@ -37,8 +39,7 @@ public:
 private:
     void writePending();
 
-    int childEnd_ = -1;
-    int ownEnd_ = -1;
+    ChildPipeEnds ends_{ChildPipeEnds::ChildSide::reads};
     std::unique_ptr<QSocketNotifier> roomAgain_;
     QByteArray pending_;
     qsizetype pendingOffset_ = 0;

@@ -10,6 +10,10 @@
 // on the application's thread only.
 void resumeFromEventLoop(std::coroutine_handle<> handle);
 
+// Runs the resumptions asked for so far, and those they ask for, at once. For an event handler
+// whose own work is done: what it handed on goes on now rather than after the rest of the pass.
+void resumePendingNow();
+
 // Awaiting this lets the work that is running now finish first; the coroutine goes on right after.
 struct AfterCurrentWork
 {

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 
+#include <type_traits>
 #include <variant>
 
 // A response decoded with its result as the record the caller expects, or the error object.
@@ -26,13 +27,14 @@ struct JSONRPCResponse
     // null "result" for a record included) fails with JSONCodingError(decoding).
     static JSONRPCResponse decode(const QByteArray &data) { return decode(JSONRPCCoding::parse(data)); }
 
-    // The same, from the message already parsed.
-    static JSONRPCResponse decode(const nlohmann::json &message)
+    // The same, from the message already parsed; the result is moved out of it.
+    static JSONRPCResponse decode(nlohmann::json message)
     {
         try {
-            const QString version = message.at("jsonrpc").get<QString>();
-            if (version != QLatin1String("2.0"))
-                throw JSONRPCProtocolError::unsupportedVersion(version);
+            const nlohmann::json &version = message.at("jsonrpc");
+            // A version that is not text fails in get<QString>() as a mistyped member.
+            if (!version.is_string() || version.get_ref<const std::string &>() != "2.0")
+                throw JSONRPCProtocolError::unsupportedVersion(version.get<QString>());
             JSONId id = message.at("id").get<JSONId>();
 
             const auto error = message.find("error");
@@ -43,7 +45,11 @@ struct JSONRPCResponse
                 throw JSONRPCProtocolError::malformedMessage();
             if (errorPrevails)
                 return {std::move(id), error->template get<JSONRPCResponseError>()};
-            return {std::move(id), message.at("result").template get<Result>()};
+            nlohmann::json &resultValue = message.at("result");
+            if constexpr (std::is_same_v<Result, nlohmann::json>)
+                return {std::move(id), std::move(resultValue)};
+            else
+                return {std::move(id), resultValue.template get<Result>()};
         } catch (const nlohmann::json::exception &failure) {
             throw JSONCodingError::from(JSONCodingError::Kind::decoding, failure);
         }

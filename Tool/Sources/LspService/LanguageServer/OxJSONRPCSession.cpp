@@ -9,6 +9,8 @@
 #include <Utils/DetachedTask.h>
 #include <Utils/JsonUtils.h>
 
+#include <QStringBuilder>
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -75,8 +77,8 @@ void OxJSONRPCSession::sendDataRequest(nlohmann::json params, const QString &met
         const QByteArray line = SecretMasking::containsCredential(params)
                                     ? JSONRPCCoding::encodeRequest(id, method, SecretMasking::masked(params))
                                     : encoded;
-        Logger::service().debug(QStringLiteral("LSP sendDataRequest: ") + QString::fromUtf8(line),
-                                siteOf("OxJSONRPCSession::sendDataRequest"));
+        static const LogSite site = siteOf("OxJSONRPCSession::sendDataRequest");
+        Logger::service().debug(QLatin1StringView("LSP sendDataRequest: ") % QString::fromUtf8(line), site);
     } catch (const std::exception &) {
         // The send task meets the same encoding error and hands it to the responder.
     }
@@ -130,8 +132,8 @@ QCoro::Task<void> OxJSONRPCSession::sendNotification(nlohmann::json params, QStr
     const std::optional<QString> text = SecretMasking::containsCredential(params)
                                             ? JsonUtils::objectToJson(SecretMasking::masked(params))
                                             : JsonUtils::objectToJson(params);
-    Logger::service().debug(QStringLiteral("LSP sendNotification: ") + method + QStringLiteral(" - ") + text.value_or(QString()),
-                            siteOf("OxJSONRPCSession::sendNotification"));
+    static const LogSite site = siteOf("OxJSONRPCSession::sendNotification");
+    Logger::service().debug(QLatin1StringView("LSP sendNotification: ") % method % QLatin1StringView(" - ") % text.value_or(QString()), site);
     // The session stays alive until the write is done, as the caller expects it to be sent.
     const std::shared_ptr<OxJSONRPCSession> self = shared_from_this();
     co_await self->sendMessage([&params, &method] { return JSONRPCCoding::encodeNotification(method, params); });
@@ -246,6 +248,6 @@ QCoro::Task<void> OxJSONRPCSession::reply(std::weak_ptr<OxJSONRPCSession> sessio
 
 void OxJSONRPCSession::logResponse(const QString &typeName, const nlohmann::json &result)
 {
-    Logger::service().debug(QStringLiteral("LSP response: ") + typeName + u' ' + SecretMasking::render(result),
-                            siteOf("OxJSONRPCSession::response"));
+    static const LogSite site = siteOf("OxJSONRPCSession::response");
+    Logger::service().debug(QLatin1StringView("LSP response: ") % typeName % u' ' % SecretMasking::render(result), site);
 }

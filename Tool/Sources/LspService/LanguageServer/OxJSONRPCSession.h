@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 
 // The JSON-RPC 2.0 endpoint of the agent link, over a data channel of whole messages. It numbers
@@ -123,20 +124,23 @@ private:
     template<typename Result>
     static QCoro::Task<JSONRPCResponse<Result>> typedResponse(QCoro::Task<UntypedResponse> request)
     {
-        const UntypedResponse received = co_await std::move(request);
-        co_return JSONRPCResponse<Result>::decode(received.message);
+        UntypedResponse received = co_await std::move(request);
+        co_return JSONRPCResponse<Result>::decode(std::move(received.message));
     }
 
     template<typename Result>
     static QCoro::Task<Result> typedResult(QCoro::Task<UntypedResponse> request)
     {
-        const UntypedResponse received = co_await std::move(request);
-        JSONRPCResponse<Result> response = JSONRPCResponse<Result>::decode(received.message);
+        UntypedResponse received = co_await std::move(request);
+        JSONRPCResponse<Result> response = JSONRPCResponse<Result>::decode(std::move(received.message));
         if (const auto *error = std::get_if<JSONRPCResponseError>(&response.content))
             throw *error;
         Result result = std::get<Result>(std::move(response.content));
         static const QString typeName = readableTypeName(typeid(Result));
-        logResponse(typeName, nlohmann::json(result));
+        if constexpr (std::is_same_v<Result, nlohmann::json>)
+            logResponse(typeName, result);
+        else
+            logResponse(typeName, nlohmann::json(result));
         co_return result;
     }
 

@@ -44,12 +44,10 @@ void deleteLaterDeleter(ProcessChannel *channel)
 
 ProcessChannel::ProcessChannel(std::function<void()> terminationHandler, LogSite site)
     : input_([this](qint64 count) { recordWritten(count); }, [this](const QString &description) { failWrites(description); }),
+      outputPipe_([this](QByteArray chunk) { output_.yield(std::move(chunk)); }, [this] { output_.finish(); }),
       terminationHandler_(std::move(terminationHandler)), site_(std::move(site))
 {
-    connect(&process_, &QProcess::readyReadStandardOutput, this, &ProcessChannel::readOutput);
     connect(&process_, &QProcess::readyReadStandardError, this, [this] { standardError_.append(process_.readAllStandardError()); });
-    // Emitted for the current read channel, standard output, when it reaches its end.
-    connect(&process_, &QProcess::readChannelFinished, this, [this] { output_.finish(); });
     connect(&process_, &QProcess::finished, this, &ProcessChannel::handleFinished);
 }
 
@@ -83,12 +81,18 @@ QCoro::Task<std::shared_ptr<ProcessChannel>> ProcessChannel::start(LaunchParamet
         if (error == QProcess::FailedToStart)
             started.fail(std::make_exception_ptr(AgentProcessError(AgentProcessError::Kind::launchFailed, process.errorString())));
     });
-    // The child reads our own pipe as its standard input (ChildInputPipe); QProcess reads its
-    // output and error.
+    // The child's standard input and output are pipes of our own (ChildInputPipe,
+    // ChildOutputPipe); QProcess reads its standard error.
     const int childInput = channel->input_.childEnd();
-    process.setChildProcessModifier([childInput] { ::dup2(childInput, STDIN_FILENO); });
+    const int childOutput = channel->outputPipe_.childEnd();
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setChildProcessModifier([childInput, childOutput] {
+        ::dup2(childInput, STDIN_FILENO);
+        ::dup2(childOutput, STDOUT_FILENO);
+    });
     process.start(QIODevice::ReadOnly);
     channel->input_.closeChildEnd();
+    channel->outputPipe_.closeChildEnd();
     co_await started;
     co_return channel;
 }
@@ -154,13 +158,6 @@ QString ProcessChannel::standardErrorText(const QByteArray &bytes)
     return lines;
 }
 
-void ProcessChannel::readOutput()
-{
-    QByteArray chunk = process_.readAllStandardOutput();
-    if (!chunk.isEmpty())
-        output_.yield(std::move(chunk));
-}
-
 void ProcessChannel::recordWritten(qint64 count)
 {
     writtenBytes_ += count;
@@ -181,7 +178,9 @@ void ProcessChannel::failWrites(const QString &description)
 
 void ProcessChannel::handleFinished()
 {
-    readOutput();
+    // A process the agent left behind may still hold its output open; the stream ends with the
+    // agent all the same.
+    outputPipe_.readRemainingAndClose();
     standardError_.append(process_.readAllStandardError());
     Logger::service().error(standardErrorText(std::exchange(standardError_, QByteArray())), site_);
     failWrites(QStringLiteral("the process has exited"));

@@ -2,6 +2,7 @@
 
 #include "AsyncStream.h"
 #include "ChildInputPipe.h"
+#include "ChildOutputPipe.h"
 #include "DataChannel.h"
 #include "LaunchParameters.h"
 #include "OneShot.h"
@@ -53,7 +54,6 @@ private:
     ProcessChannel(std::function<void()> terminationHandler, LogSite site);
 
     static QCoro::Task<void> writeAll(std::shared_ptr<ProcessChannel> self, QByteArray bytes);
-    void readOutput();
     void recordWritten(qint64 count);
     void failWrites(const QString &description);
     void handleFinished();
@@ -67,6 +67,7 @@ private:
     QProcess process_;
     ChildInputPipe input_;
     AsyncStream<QByteArray> output_;
+    ChildOutputPipe outputPipe_;
     QByteArray standardError_;
     std::deque<PendingWrite> pendingWrites_;
     qint64 queuedBytes_ = 0;
