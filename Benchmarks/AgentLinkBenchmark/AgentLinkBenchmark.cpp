@@ -1,9 +1,10 @@
 // The agent link over a real child process: the server connection against the stand-in agent in
 // echo mode, one request at a time (latency) and with requests in flight (throughput). The
-// reference in the same run is the pipe floor: the same framed request echoed by `cat`, written
-// and read with blocking calls and no event loop. Two breakdowns: the stand-in agent answering a
-// client that only writes and reads (the agent's share), and the framed process channel over
-// `cat` (the transport under the session, without JSON-RPC).
+// reference is the pipe floor: the same framed request echoed by `cat`, written and read with
+// blocking calls and no event loop. Two breakdowns: the stand-in agent answering a client that
+// only writes and reads (the agent's share), and the framed process channel over `cat` (the
+// transport under the session, without JSON-RPC). The latencies of the four are taken in turns,
+// a block of round trips each, so that all of them meet the same conditions of the machine.
 //
 // vscode-jsonrpc drives the same workload against the same agent from Node (jsonrpcReference.mjs);
 // scripts/bench.sh runs both and prints the ratios (agentLinkSummary.py).
@@ -29,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,27 +84,18 @@ LaunchParameters echoAgent()
     return {QStringLiteral(STAND_IN_AGENT_PATH), {}, environment, std::nullopt};
 }
 
-void reportLatencies(benchmark::State &state, std::vector<double> &microseconds)
+// Counters <prefix>p50_us and <prefix>p99_us.
+void reportLatencies(benchmark::State &state, const std::string &prefix, std::vector<double> &microseconds)
 {
     if (microseconds.empty())
         return;
     std::sort(microseconds.begin(), microseconds.end());
     const auto at = [&](double quantile) { return microseconds[size_t(quantile * double(microseconds.size() - 1))]; };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
+    state.counters[prefix + "p50_us"] = at(0.50);
+    state.counters[prefix + "p99_us"] = at(0.99);
 }
 
 // --- The server connection against the stand-in agent ------------------------------------------
-
-QCoro::Task<void> sequentialRequests(benchmark::State &state, std::shared_ptr<OxServerConnection> connection, std::vector<double> &latencies)
-{
-    const ClientRequest request = ClientRequest::custom(checkMethod, checkParams);
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        benchmark::DoNotOptimize(co_await connection->sendRequest<nlohmann::json>(request));
-        latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-}
 
 // One of the requesters that together keep a number of requests in flight.
 QCoro::Task<void> requester(std::shared_ptr<OxServerConnection> connection, int &remaining)
@@ -129,40 +122,10 @@ QCoro::Task<void> pipelinedRequests(benchmark::State &state, std::shared_ptr<OxS
 
 void BM_ConnectionToStandInAgent(benchmark::State &state)
 {
-    const int inFlight = int(state.range(0));
     const AgentProcessChannel agent = resultOf(oxProcessChannel(echoAgent(), {}));
     const std::shared_ptr<OxServerConnection> connection = OxServerConnection::create(agent.channel);
-    if (inFlight == 1) {
-        std::vector<double> latencies;
-        runToEnd(sequentialRequests(state, connection, latencies));
-        state.SetItemsProcessed(state.iterations());
-        reportLatencies(state, latencies);
-    } else {
-        runToEnd(pipelinedRequests(state, connection, inFlight));
-        state.SetItemsProcessed(state.iterations() * requestsPerIteration);
-    }
-}
-
-// --- The framed process channel over cat (no JSON-RPC): the transport's share of the latency ----
-
-QCoro::Task<void> framedEchoes(benchmark::State &state, std::shared_ptr<DataChannel> channel, std::vector<double> &latencies)
-{
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        co_await channel->write(checkRequest);
-        benchmark::DoNotOptimize(co_await channel->incoming().next());
-        latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-}
-
-void BM_FramedProcessChannelOverCat(benchmark::State &state)
-{
-    const AgentProcessChannel cat = resultOf(oxProcessChannel({QStringLiteral("/bin/cat"), {}, std::nullopt, std::nullopt}, {}));
-    const std::shared_ptr<FramedDataChannel> framed = FramedDataChannel::create(cat.channel);
-    std::vector<double> latencies;
-    runToEnd(framedEchoes(state, framed, latencies));
-    state.SetItemsProcessed(state.iterations());
-    reportLatencies(state, latencies);
+    runToEnd(pipelinedRequests(state, connection, int(state.range(0))));
+    state.SetItemsProcessed(state.iterations() * requestsPerIteration);
 }
 
 // --- The floors: blocking writes and reads, no event loop ---------------------------------------
@@ -175,7 +138,7 @@ public:
     {
         int toPeer[2];
         int fromPeer[2];
-        if (pipe(toPeer) != 0 || pipe(fromPeer) != 0)
+        if (pipe2(toPeer, O_CLOEXEC) != 0 || pipe2(fromPeer, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe failed");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -237,33 +200,32 @@ private:
     QByteArray buffer_;
 };
 
+// A window of messages in flight: one more goes out for every answer that comes back.
 void runFloor(benchmark::State &state, BlockingPeer &peer)
 {
     const int inFlight = int(state.range(0));
     const QByteArray framed = MessageFramer::frame(checkRequest);
-    std::vector<double> latencies;
-    if (inFlight == 1) {
-        for (auto _ : state) {
-            const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        for (int index = 0; index < inFlight; ++index)
             peer.write(framed);
+        for (int index = 0; index < requestsPerIteration; ++index) {
             peer.readMessage();
-            latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-        }
-        state.SetItemsProcessed(state.iterations());
-    } else {
-        // A window of messages in flight: one more goes out for every answer that comes back.
-        for (auto _ : state) {
-            for (int index = 0; index < inFlight; ++index)
+            if (index + inFlight < requestsPerIteration)
                 peer.write(framed);
-            for (int index = 0; index < requestsPerIteration; ++index) {
-                peer.readMessage();
-                if (index + inFlight < requestsPerIteration)
-                    peer.write(framed);
-            }
         }
-        state.SetItemsProcessed(state.iterations() * requestsPerIteration);
     }
-    reportLatencies(state, latencies);
+    state.SetItemsProcessed(state.iterations() * requestsPerIteration);
+}
+
+std::vector<char *> environmentOf(const LaunchParameters &launch, std::vector<std::string> &storage)
+{
+    for (const QString &variable : launch.environment->toStringList())
+        storage.push_back(variable.toStdString());
+    std::vector<char *> environment;
+    for (std::string &variable : storage)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    return environment;
 }
 
 // The pipe floor: the framed request echoed by cat.
@@ -277,25 +239,97 @@ void BM_PipeFloorThroughCat(benchmark::State &state)
 // writes and reads.
 void BM_BlockingClientOfStandInAgent(benchmark::State &state)
 {
-    const LaunchParameters agent = echoAgent();
-    std::vector<std::string> variables;
-    for (const QString &variable : agent.environment->toStringList())
-        variables.push_back(variable.toStdString());
-    std::vector<char *> environment;
-    for (std::string &variable : variables)
-        environment.push_back(variable.data());
-    environment.push_back(nullptr);
+    std::vector<std::string> storage;
+    std::vector<char *> environment = environmentOf(echoAgent(), storage);
     BlockingPeer peer(STAND_IN_AGENT_PATH, environment.data());
     runFloor(state, peer);
+}
+
+// --- One request at a time: the four ways in turns ----------------------------------------------
+
+// Round trips of one way before the next way takes its turn.
+constexpr int roundTripsPerTurn = 1000;
+
+struct SequentialWays
+{
+    BlockingPeer &cat;
+    BlockingPeer &agent;
+    std::shared_ptr<DataChannel> framedCat;
+    std::shared_ptr<OxServerConnection> connection;
+};
+
+struct SequentialLatencies
+{
+    std::vector<double> floor;
+    std::vector<double> agent;
+    std::vector<double> transport;
+    std::vector<double> link;
+};
+
+double microsecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+void blockingTurn(BlockingPeer &peer, const QByteArray &framed, std::vector<double> &latencies)
+{
+    for (int index = 0; index < roundTripsPerTurn; ++index) {
+        const Clock::time_point start = Clock::now();
+        peer.write(framed);
+        peer.readMessage();
+        latencies.push_back(microsecondsSince(start));
+    }
+}
+
+// One benchmark iteration is a turn of each way; the link's round trips are the items.
+QCoro::Task<void> sequentialTurns(benchmark::State &state, SequentialWays ways, SequentialLatencies &latencies)
+{
+    const QByteArray framed = MessageFramer::frame(checkRequest);
+    const ClientRequest request = ClientRequest::custom(checkMethod, checkParams);
+    for (auto _ : state) {
+        blockingTurn(ways.cat, framed, latencies.floor);
+        blockingTurn(ways.agent, framed, latencies.agent);
+        for (int index = 0; index < roundTripsPerTurn; ++index) {
+            const Clock::time_point start = Clock::now();
+            co_await ways.framedCat->write(checkRequest);
+            benchmark::DoNotOptimize(co_await ways.framedCat->incoming().next());
+            latencies.transport.push_back(microsecondsSince(start));
+        }
+        for (int index = 0; index < roundTripsPerTurn; ++index) {
+            const Clock::time_point start = Clock::now();
+            benchmark::DoNotOptimize(co_await ways.connection->sendRequest<nlohmann::json>(request));
+            latencies.link.push_back(microsecondsSince(start));
+        }
+    }
+}
+
+void BM_SequentialRoundTrips(benchmark::State &state)
+{
+    BlockingPeer cat("/bin/cat", environ);
+    std::vector<std::string> storage;
+    std::vector<char *> environment = environmentOf(echoAgent(), storage);
+    BlockingPeer blockingAgent(STAND_IN_AGENT_PATH, environment.data());
+    const AgentProcessChannel catChannel = resultOf(oxProcessChannel({QStringLiteral("/bin/cat"), {}, std::nullopt, std::nullopt}, {}));
+    const AgentProcessChannel agent = resultOf(oxProcessChannel(echoAgent(), {}));
+
+    SequentialLatencies latencies;
+    runToEnd(sequentialTurns(state,
+                             {cat, blockingAgent, FramedDataChannel::create(catChannel.channel), OxServerConnection::create(agent.channel)},
+                             latencies));
+    state.SetItemsProcessed(state.iterations() * roundTripsPerTurn);
+    reportLatencies(state, "", latencies.link);
+    reportLatencies(state, "floor_", latencies.floor);
+    reportLatencies(state, "agent_", latencies.agent);
+    reportLatencies(state, "transport_", latencies.transport);
 }
 
 } // namespace
 
 // Figures of processes that share the machine vary from run to run: each is the median of three.
-BENCHMARK(BM_PipeFloorThroughCat)->Arg(1)->Arg(16)->Arg(256)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BlockingClientOfStandInAgent)->Arg(1)->Arg(16)->Arg(256)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FramedProcessChannelOverCat)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ConnectionToStandInAgent)->Arg(1)->Arg(16)->Arg(256)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SequentialRoundTrips)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PipeFloorThroughCat)->Arg(16)->Arg(256)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BlockingClientOfStandInAgent)->Arg(16)->Arg(256)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConnectionToStandInAgent)->Arg(16)->Arg(256)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {

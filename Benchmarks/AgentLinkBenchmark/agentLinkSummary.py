@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The agent link's figures of one scripts/bench.sh run, as ratios.
 
-Reads the JSON output of AgentLinkBenchmark (Google Benchmark, medians of its repetitions) and of
+Reads the JSON output of AgentLinkBenchmark (Google Benchmark, medians of its repetitions; the
+sequential latencies of the link, the floor and the breakdowns come from one benchmark that takes
+them in turns) and of
 jsonrpcReference.mjs (vscode-jsonrpc against the same stand-in agent) and prints the comparison
 with the goals: at least 4 times vscode-jsonrpc's round trips per second with requests in flight,
 and a sequential p50 within 1.5 times the pipe floor (cat).
@@ -26,16 +28,16 @@ def medians(path):
 def main():
     ours = medians(sys.argv[1])
     reference = json.load(open(sys.argv[2]))
-    connection = {n: ours.get(f"BM_ConnectionToStandInAgent/{n}") for n in (1, 16, 256)}
-    floor = {n: ours.get(f"BM_PipeFloorThroughCat/{n}") for n in (1, 16, 256)}
-    agent = ours.get("BM_BlockingClientOfStandInAgent/1")
-    if not all(connection.values()) or not floor[1]:
+    sequential = ours.get("BM_SequentialRoundTrips")
+    connection = {n: ours.get(f"BM_ConnectionToStandInAgent/{n}") for n in (16, 256)}
+    floor = {n: ours.get(f"BM_PipeFloorThroughCat/{n}") for n in (16, 256)}
+    if not all(connection.values()) or not sequential:
         print("agent link: the benchmark's entries are missing (filtered out?)")
         return 0
 
     rows = [
-        ("sequential p50 (µs)", connection[1]["p50_us"], reference["sequential"]["p50_us"], floor[1]["p50_us"]),
-        ("sequential p99 (µs)", connection[1]["p99_us"], reference["sequential"]["p99_us"], floor[1]["p99_us"]),
+        ("sequential p50 (µs)", sequential["p50_us"], reference["sequential"]["p50_us"], sequential["floor_p50_us"]),
+        ("sequential p99 (µs)", sequential["p99_us"], reference["sequential"]["p99_us"], sequential["floor_p99_us"]),
         ("16 in flight (round trips/s)", connection[16]["items_per_second"], reference["in_flight_16"]["per_second"],
          floor[16]["items_per_second"] if floor[16] else float("nan")),
         ("256 in flight (round trips/s)", connection[256]["items_per_second"], reference["in_flight_256"]["per_second"],
@@ -44,13 +46,12 @@ def main():
     print(f"{'':32}{'agent link':>12}{'vscode-jsonrpc':>16}{'ratio':>8}{'pipe floor':>12}{'ratio':>8}")
     for label, value, other, base in rows:
         print(f"{label:32}{value:12.1f}{other:16.1f}{value / other:8.2f}{base:12.1f}{value / base:8.2f}")
-    for label, entry in (("stand-in agent, blocking client", agent),
-                         ("framed process channel over cat", ours.get("BM_FramedProcessChannelOverCat"))):
-        if entry:
-            print(f"{label}: p50 {entry['p50_us']:.1f} µs ({entry['p50_us'] / floor[1]['p50_us']:.2f} x the pipe floor)")
+    for label, prefix in (("stand-in agent, blocking client", "agent_"), ("framed process channel over cat", "transport_")):
+        p50 = sequential[prefix + "p50_us"]
+        print(f"{label}: p50 {p50:.1f} µs ({p50 / sequential['floor_p50_us']:.2f} x the pipe floor)")
 
     throughput_ok = all(connection[n]["items_per_second"] >= 4 * reference[f"in_flight_{n}"]["per_second"] for n in (16, 256))
-    latency_ok = connection[1]["p50_us"] <= 1.5 * floor[1]["p50_us"]
+    latency_ok = sequential["p50_us"] <= 1.5 * sequential["floor_p50_us"]
     print(f"goal, >= 4 x vscode-jsonrpc with 16 and 256 in flight: {'met' if throughput_ok else 'missed'}")
     print(f"goal, sequential p50 <= 1.5 x the pipe floor: {'met' if latency_ok else 'missed'}")
     return 0

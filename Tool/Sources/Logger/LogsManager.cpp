@@ -2,6 +2,8 @@
 
 #include "LogTime.h"
 
+#include <QStringBuilder>
+
 LogsManager &LogsManager::shared()
 {
     static LogsManager manager;
@@ -12,7 +14,7 @@ LogsManager::LogsManager(std::function<QDateTime()> clock) : clock_(std::move(cl
 
 void LogsManager::add(const QString &line)
 {
-    LogEntry entry{QUuid::createUuid(), LogTime::withZone(clock_()) + QStringLiteral(" - ") + line};
+    LogEntry entry{QUuid::createUuid(), LogTime::withZone(clock_()) % QLatin1StringView(" - ") % line};
     QMutexLocker lock(&mutex_);
     logs_.append(std::move(entry));
     if (logs_.size() > capacity)

@@ -99,10 +99,7 @@ void ScriptedAgent::handle(const QByteArray &body)
 
     const std::string method = message["method"].get<std::string>();
     if (script_.echo()) {
-        if (message.contains("id"))
-            send({{"jsonrpc", "2.0"}, {"id", message["id"]}, {"result", message.value("params", Json())}});
-        else if (method == "exit")
-            exitNow(0);
+        echo(std::move(message), method);
         return;
     }
     try {
@@ -115,6 +112,23 @@ void ScriptedAgent::handle(const QByteArray &body)
     } catch (const Json::exception &error) {
         std::fprintf(stderr, "stand-in agent: cannot handle %s: %s\n", method.c_str(), error.what());
     }
+}
+
+void ScriptedAgent::echo(Json message, const std::string &method)
+{
+    const auto id = message.find("id");
+    if (id == message.end()) {
+        if (method == "exit")
+            exitNow(0);
+        return;
+    }
+    // The request's members are moved into the answer: echo mode is the benchmarks' agent.
+    Json reply = Json::object();
+    reply["jsonrpc"] = "2.0";
+    reply["id"] = std::move(*id);
+    const auto params = message.find("params");
+    reply["result"] = params == message.end() ? Json() : std::move(*params);
+    send(reply);
 }
 
 void ScriptedAgent::act(const AgentBehaviour &behaviour, const Json &message)
@@ -178,7 +192,8 @@ void ScriptedAgent::log(const QByteArray &body)
 
 void ScriptedAgent::send(const Json &message)
 {
-    output_.append(MessageFramer::frame(QByteArray::fromStdString(message.dump())));
+    const std::string body = message.dump();
+    output_.append(MessageFramer::frame(QByteArrayView(body.data(), qsizetype(body.size()))));
 }
 
 void ScriptedAgent::writeRaw(const QByteArray &bytes)
@@ -189,7 +204,7 @@ void ScriptedAgent::writeRaw(const QByteArray &bytes)
 void ScriptedAgent::flush()
 {
     writeAll(STDOUT_FILENO, output_.constData(), output_.size());
-    output_.clear();
+    output_.truncate(0); // keeps the buffer for the next answers
 }
 
 void ScriptedAgent::exitNow(int code)

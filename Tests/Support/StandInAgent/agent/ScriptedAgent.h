@@ -25,6 +25,7 @@ public:
 private:
     void readInput();
     void handle(const QByteArray &body);
+    void echo(nlohmann::ordered_json message, const std::string &method);
     void act(const AgentBehaviour &behaviour, const nlohmann::ordered_json &message);
     void conclude(const AgentBehaviour &behaviour, const nlohmann::ordered_json &message);
     void answer(const nlohmann::ordered_json &message, const AgentBehaviour *behaviour);

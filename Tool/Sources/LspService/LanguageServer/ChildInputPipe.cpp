@@ -60,10 +60,16 @@ void ChildInputPipe::write(const QByteArray &bytes)
         failed_(QStringLiteral("the pipe is closed"));
         return;
     }
-    pending_.append(bytes);
     // While the pipe is full, the notifier writes when it has room again.
-    if (!roomAgain_->isEnabled())
-        writePending();
+    if (roomAgain_->isEnabled()) {
+        pending_.append(bytes);
+        return;
+    }
+    // Nothing waits: the bytes are written from the caller's buffer; only what the pipe does
+    // not take now is kept.
+    pending_ = bytes;
+    pendingOffset_ = 0;
+    writePending();
 }
 
 void ChildInputPipe::writePending()

@@ -190,10 +190,10 @@ void OxJSONRPCSession::handleData(const QByteArray &data)
 void OxJSONRPCSession::handleResponse(const JSONId &id, const QByteArray &data, nlohmann::json message)
 {
     const QString key = id.key();
-    const auto found = responders_.constFind(key);
-    if (found == responders_.constEnd())
+    const auto found = responders_.find(key);
+    if (found == responders_.end())
         throw ProtocolTransportError::unexpectedResponse(data);
-    const Responder responder = *found;
+    const Responder responder = std::move(found.value());
     responders_.erase(found);
     responder(UntypedResponse{id, data, std::move(message)});
 }
@@ -208,10 +208,10 @@ void OxJSONRPCSession::handleChannelClosed()
 
 void OxJSONRPCSession::failRequest(const QString &key, std::exception_ptr error)
 {
-    const auto found = responders_.constFind(key);
-    if (found == responders_.constEnd())
+    const auto found = responders_.find(key);
+    if (found == responders_.end())
         return;
-    const Responder responder = *found;
+    const Responder responder = std::move(found.value());
     responders_.erase(found);
     responder(error);
 }
