@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace ChannelTestSupport;
 using namespace ProcessTestSupport;
 using TestSupport::StandInAgent;
@@ -229,6 +231,19 @@ TEST(AgentProcessChannel, WritingToAClosedStandardInputFailsWithoutSignallingThe
 
     launched.link.process->kill();
     EXPECT_TRUE(launched.waitForTermination());
+}
+
+TEST(AgentProcessChannel, OutputEndsWithTheAgentThoughAProcessItLeftBehindHoldsIt)
+{
+    // The background process keeps the agent's standard output open after the agent exited.
+    const QStringList arguments{QStringLiteral("-c"), QStringLiteral("sleep 30 & echo $!")};
+    const Launched launched = launch({QStringLiteral("/bin/sh"), arguments, std::nullopt, std::nullopt});
+    const QByteArray output = readToEnd(launched.link.channel);
+    EXPECT_TRUE(launched.waitForTermination());
+
+    const pid_t leftBehind = pid_t(output.trimmed().toInt());
+    ASSERT_GT(leftBehind, 0) << output.constData();
+    EXPECT_EQ(::kill(leftBehind, SIGKILL), 0);
 }
 
 TEST(AgentProcessChannel, WritesCompleteInOrderWhileManyAreUnderWay)
