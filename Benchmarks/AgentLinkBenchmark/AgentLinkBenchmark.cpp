@@ -156,6 +156,8 @@ public:
         input_ = toPeer[1];
         output_ = fromPeer[0];
     }
+    BlockingPeer(const BlockingPeer &) = delete;
+    BlockingPeer &operator=(const BlockingPeer &) = delete;
     ~BlockingPeer()
     {
         close(input_);
@@ -246,16 +248,36 @@ void BM_BlockingClientOfStandInAgent(benchmark::State &state)
 }
 
 // --- One request at a time: the four ways in turns ----------------------------------------------
+//
+// Where the scheduler places a pair of processes (both on one processor, or each on its own) stays
+// for the pair's life and moves the floor's latency by up to half. Every turn therefore starts its
+// processes afresh, so that each way's figure pools many placements instead of one per run.
 
 // Round trips of one way before the next way takes its turn.
-constexpr int roundTripsPerTurn = 1000;
+constexpr int roundTripsPerTurn = 500;
 
-struct SequentialWays
+class SequentialWays
 {
-    BlockingPeer &cat;
-    BlockingPeer &agent;
+public:
+    static QCoro::Task<std::unique_ptr<SequentialWays>> start()
+    {
+        std::vector<std::string> storage;
+        std::vector<char *> environment = environmentOf(echoAgent(), storage);
+        std::unique_ptr<SequentialWays> ways(new SequentialWays(environment.data()));
+        const AgentProcessChannel cat = co_await oxProcessChannel({QStringLiteral("/bin/cat"), {}, std::nullopt, std::nullopt}, {});
+        const AgentProcessChannel agent = co_await oxProcessChannel(echoAgent(), {});
+        ways->framedCat = FramedDataChannel::create(cat.channel);
+        ways->connection = OxServerConnection::create(agent.channel);
+        co_return ways;
+    }
+
+    BlockingPeer cat{"/bin/cat", environ};
+    BlockingPeer agent;
     std::shared_ptr<DataChannel> framedCat;
     std::shared_ptr<OxServerConnection> connection;
+
+private:
+    explicit SequentialWays(char **agentEnvironment) : agent(STAND_IN_AGENT_PATH, agentEnvironment) {}
 };
 
 struct SequentialLatencies
@@ -281,41 +303,39 @@ void blockingTurn(BlockingPeer &peer, const QByteArray &framed, std::vector<doub
     }
 }
 
-// One benchmark iteration is a turn of each way; the link's round trips are the items.
-QCoro::Task<void> sequentialTurns(benchmark::State &state, SequentialWays ways, SequentialLatencies &latencies)
+// One benchmark iteration is a turn of each way, with processes of its own; the link's round
+// trips are the items. Starting and ending the processes is not timed.
+QCoro::Task<void> sequentialTurns(benchmark::State &state, SequentialLatencies &latencies)
 {
     const QByteArray framed = MessageFramer::frame(checkRequest);
     const ClientRequest request = ClientRequest::custom(checkMethod, checkParams);
     for (auto _ : state) {
-        blockingTurn(ways.cat, framed, latencies.floor);
-        blockingTurn(ways.agent, framed, latencies.agent);
+        state.PauseTiming();
+        std::unique_ptr<SequentialWays> ways = co_await SequentialWays::start();
+        state.ResumeTiming();
+        blockingTurn(ways->cat, framed, latencies.floor);
+        blockingTurn(ways->agent, framed, latencies.agent);
         for (int index = 0; index < roundTripsPerTurn; ++index) {
             const Clock::time_point start = Clock::now();
-            co_await ways.framedCat->write(checkRequest);
-            benchmark::DoNotOptimize(co_await ways.framedCat->incoming().next());
+            co_await ways->framedCat->write(checkRequest);
+            benchmark::DoNotOptimize(co_await ways->framedCat->incoming().next());
             latencies.transport.push_back(microsecondsSince(start));
         }
         for (int index = 0; index < roundTripsPerTurn; ++index) {
             const Clock::time_point start = Clock::now();
-            benchmark::DoNotOptimize(co_await ways.connection->sendRequest<nlohmann::json>(request));
+            benchmark::DoNotOptimize(co_await ways->connection->sendRequest<nlohmann::json>(request));
             latencies.link.push_back(microsecondsSince(start));
         }
+        state.PauseTiming();
+        ways.reset();
+        state.ResumeTiming();
     }
 }
 
 void BM_SequentialRoundTrips(benchmark::State &state)
 {
-    BlockingPeer cat("/bin/cat", environ);
-    std::vector<std::string> storage;
-    std::vector<char *> environment = environmentOf(echoAgent(), storage);
-    BlockingPeer blockingAgent(STAND_IN_AGENT_PATH, environment.data());
-    const AgentProcessChannel catChannel = resultOf(oxProcessChannel({QStringLiteral("/bin/cat"), {}, std::nullopt, std::nullopt}, {}));
-    const AgentProcessChannel agent = resultOf(oxProcessChannel(echoAgent(), {}));
-
     SequentialLatencies latencies;
-    runToEnd(sequentialTurns(state,
-                             {cat, blockingAgent, FramedDataChannel::create(catChannel.channel), OxServerConnection::create(agent.channel)},
-                             latencies));
+    runToEnd(sequentialTurns(state, latencies));
     state.SetItemsProcessed(state.iterations() * roundTripsPerTurn);
     reportLatencies(state, "", latencies.link);
     reportLatencies(state, "floor_", latencies.floor);

@@ -8,6 +8,8 @@
 
 #include <QStringBuilder>
 
+#include <array>
+
 namespace {
 
 QLatin1StringView prefix(LogLevel level)
@@ -36,6 +38,24 @@ Platform::OsLogType osLogType(LogLevel level)
     return Platform::OsLogType::Error;
 }
 
+// A line number's decimal digits, held by value like the time stamp.
+class LineNumberText
+{
+public:
+    explicit LineNumberText(unsigned line)
+    {
+        do {
+            digits_[--start_] = char16_t(u'0' + line % 10);
+            line /= 10;
+        } while (line != 0);
+    }
+    QStringView view() const { return QStringView(digits_.data() + start_, digits_.data() + digits_.size()); }
+
+private:
+    std::array<char16_t, 10> digits_{};
+    qsizetype start_ = qsizetype(std::tuple_size_v<decltype(digits_)>);
+};
+
 } // namespace
 
 Logger::Logger(QString subsystem, QString category) : subsystem_(std::move(subsystem)), category_(std::move(category)) {}
@@ -58,15 +78,15 @@ NAVELLO_SHARED_LOGGER(communicationBridge, "CommunicationBridge")
 
 QString Logger::formatLine(LogLevel level, const QDateTime &time, const QString &message, const LogSite &site)
 {
-    return prefix(level) % LogTime::withoutZone(time) % QLatin1StringView("] at file: ") % site.file
-        % QLatin1StringView(" line: ") % QString::number(site.line) % QLatin1StringView(" function: ") % site.function
+    return prefix(level) % LogTime::withoutZone(time).view() % QLatin1StringView("] at file: ") % site.file
+        % QLatin1StringView(" line: ") % LineNumberText(site.line).view() % QLatin1StringView(" function: ") % site.function
         % QLatin1StringView(" message: ") % message;
 }
 
 QString Logger::formatErrorLine(const QDateTime &time, const std::exception &error, const LogSite &site)
 {
-    return prefix(LogLevel::Error) % LogTime::withoutZone(time) % QLatin1StringView("]: at file: ") % site.file
-        % QLatin1StringView(" line: ") % QString::number(site.line) % QLatin1StringView(" function: ") % site.function
+    return prefix(LogLevel::Error) % LogTime::withoutZone(time).view() % QLatin1StringView("]: at file: ") % site.file
+        % QLatin1StringView(" line: ") % LineNumberText(site.line).view() % QLatin1StringView(" function: ") % site.function
         % QLatin1StringView(" error: ") % QString::fromUtf8(error.what());
 }
 

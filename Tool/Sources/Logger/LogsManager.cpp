@@ -14,7 +14,7 @@ LogsManager::LogsManager(std::function<QDateTime()> clock) : clock_(std::move(cl
 
 void LogsManager::add(const QString &line)
 {
-    LogEntry entry{QUuid::createUuid(), LogTime::withZone(clock_()) % QLatin1StringView(" - ") % line};
+    LogEntry entry{QUuid::createUuid(), LogTime::withZone(clock_()).view() % QLatin1StringView(" - ") % line};
     QMutexLocker lock(&mutex_);
     logs_.append(std::move(entry));
     if (logs_.size() > capacity)

@@ -76,8 +76,8 @@ TEST_P(LogTimeZones, StampLocalTimeAndNumericOffset)
 {
     const ScopedZone zone(GetParam().zone);
     const QDateTime time = start.addSecs(3 * 3600 + 4 * 60 + 5);
-    EXPECT_EQ(LogTime::withZone(time), GetParam().withZone);
-    EXPECT_EQ(LogTime::withoutZone(time), GetParam().withoutZone);
+    EXPECT_EQ(LogTime::withZone(time).view().toString(), GetParam().withZone);
+    EXPECT_EQ(LogTime::withoutZone(time).view().toString(), GetParam().withoutZone);
 
     LogsManager manager([time] { return time; });
     manager.add(QStringLiteral("a line\n"));
