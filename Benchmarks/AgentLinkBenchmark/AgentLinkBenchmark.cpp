@@ -27,6 +27,7 @@
 #include <chrono>
 #include <csignal>
 #include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -251,34 +252,12 @@ void BM_BlockingClientOfStandInAgent(benchmark::State &state)
 //
 // Where the scheduler places a pair of processes (both on one processor, or each on its own) stays
 // for the pair's life and moves the floor's latency by up to half. Every turn therefore starts its
-// processes afresh, so that each way's figure pools many placements instead of one per run.
+// processes afresh, so that each way's figure pools many placements instead of one per run. Only
+// the processes of the way whose turn it is run: the others' pipes are not in the event loop's
+// poll.
 
 // Round trips of one way before the next way takes its turn.
 constexpr int roundTripsPerTurn = 500;
-
-class SequentialWays
-{
-public:
-    static QCoro::Task<std::unique_ptr<SequentialWays>> start()
-    {
-        std::vector<std::string> storage;
-        std::vector<char *> environment = environmentOf(echoAgent(), storage);
-        std::unique_ptr<SequentialWays> ways(new SequentialWays(environment.data()));
-        const AgentProcessChannel cat = co_await oxProcessChannel({QStringLiteral("/bin/cat"), {}, std::nullopt, std::nullopt}, {});
-        const AgentProcessChannel agent = co_await oxProcessChannel(echoAgent(), {});
-        ways->framedCat = FramedDataChannel::create(cat.channel);
-        ways->connection = OxServerConnection::create(agent.channel);
-        co_return ways;
-    }
-
-    BlockingPeer cat{"/bin/cat", environ};
-    BlockingPeer agent;
-    std::shared_ptr<DataChannel> framedCat;
-    std::shared_ptr<OxServerConnection> connection;
-
-private:
-    explicit SequentialWays(char **agentEnvironment) : agent(STAND_IN_AGENT_PATH, agentEnvironment) {}
-};
 
 struct SequentialLatencies
 {
@@ -293,42 +272,70 @@ double microsecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-void blockingTurn(BlockingPeer &peer, const QByteArray &framed, std::vector<double> &latencies)
-{
-    for (int index = 0; index < roundTripsPerTurn; ++index) {
-        const Clock::time_point start = Clock::now();
-        peer.write(framed);
-        peer.readMessage();
-        latencies.push_back(microsecondsSince(start));
-    }
-}
-
-// One benchmark iteration is a turn of each way, with processes of its own; the link's round
-// trips are the items. Starting and ending the processes is not timed.
-QCoro::Task<void> sequentialTurns(benchmark::State &state, SequentialLatencies &latencies)
+void blockingTurn(benchmark::State &state, const char *program, char **environment, std::vector<double> &latencies)
 {
     const QByteArray framed = MessageFramer::frame(checkRequest);
+    state.PauseTiming();
+    std::optional<BlockingPeer> peer(std::in_place, program, environment);
+    state.ResumeTiming();
+    for (int index = 0; index < roundTripsPerTurn; ++index) {
+        const Clock::time_point start = Clock::now();
+        peer->write(framed);
+        peer->readMessage();
+        latencies.push_back(microsecondsSince(start));
+    }
+    state.PauseTiming();
+    peer.reset();
+    state.ResumeTiming();
+}
+
+QCoro::Task<void> transportTurn(benchmark::State &state, std::vector<double> &latencies)
+{
+    state.PauseTiming();
+    {
+        const AgentProcessChannel cat = co_await oxProcessChannel({QStringLiteral("/bin/cat"), {}, std::nullopt, std::nullopt}, {});
+        const std::shared_ptr<FramedDataChannel> framed = FramedDataChannel::create(cat.channel);
+        state.ResumeTiming();
+        for (int index = 0; index < roundTripsPerTurn; ++index) {
+            const Clock::time_point start = Clock::now();
+            co_await framed->write(checkRequest);
+            benchmark::DoNotOptimize(co_await framed->incoming().next());
+            latencies.push_back(microsecondsSince(start));
+        }
+        state.PauseTiming();
+    }
+    state.ResumeTiming();
+}
+
+QCoro::Task<void> linkTurn(benchmark::State &state, std::vector<double> &latencies)
+{
     const ClientRequest request = ClientRequest::custom(checkMethod, checkParams);
+    state.PauseTiming();
+    {
+        const AgentProcessChannel agent = co_await oxProcessChannel(echoAgent(), {});
+        const std::shared_ptr<OxServerConnection> connection = OxServerConnection::create(agent.channel);
+        state.ResumeTiming();
+        for (int index = 0; index < roundTripsPerTurn; ++index) {
+            const Clock::time_point start = Clock::now();
+            benchmark::DoNotOptimize(co_await connection->sendRequest<nlohmann::json>(request));
+            latencies.push_back(microsecondsSince(start));
+        }
+        state.PauseTiming();
+    }
+    state.ResumeTiming();
+}
+
+// One benchmark iteration is a turn of each way; the link's round trips are the items. Starting
+// and ending the processes is not timed.
+QCoro::Task<void> sequentialTurns(benchmark::State &state, SequentialLatencies &latencies)
+{
+    std::vector<std::string> storage;
+    std::vector<char *> agentEnvironment = environmentOf(echoAgent(), storage);
     for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<SequentialWays> ways = co_await SequentialWays::start();
-        state.ResumeTiming();
-        blockingTurn(ways->cat, framed, latencies.floor);
-        blockingTurn(ways->agent, framed, latencies.agent);
-        for (int index = 0; index < roundTripsPerTurn; ++index) {
-            const Clock::time_point start = Clock::now();
-            co_await ways->framedCat->write(checkRequest);
-            benchmark::DoNotOptimize(co_await ways->framedCat->incoming().next());
-            latencies.transport.push_back(microsecondsSince(start));
-        }
-        for (int index = 0; index < roundTripsPerTurn; ++index) {
-            const Clock::time_point start = Clock::now();
-            benchmark::DoNotOptimize(co_await ways->connection->sendRequest<nlohmann::json>(request));
-            latencies.link.push_back(microsecondsSince(start));
-        }
-        state.PauseTiming();
-        ways.reset();
-        state.ResumeTiming();
+        blockingTurn(state, "/bin/cat", environ, latencies.floor);
+        blockingTurn(state, STAND_IN_AGENT_PATH, agentEnvironment.data(), latencies.agent);
+        co_await transportTurn(state, latencies.transport);
+        co_await linkTurn(state, latencies.link);
     }
 }
 
