@@ -14,15 +14,19 @@ LogsManager::LogsManager(std::function<QDateTime()> clock) : clock_(std::move(cl
 
 void LogsManager::add(const QString &line)
 {
-    LogEntry entry{QUuid::createUuid(), LogTime::withZone(clock_()).view() % QLatin1StringView(" - ") % line};
+    Arrival arrival{QUuid::createUuid(), LogTime::withZone(clock_()), line};
     QMutexLocker lock(&mutex_);
-    logs_.append(std::move(entry));
-    if (logs_.size() > capacity)
-        logs_.remove(0, logs_.size() - capacity);
+    arrivals_.append(std::move(arrival));
+    if (arrivals_.size() > capacity)
+        arrivals_.remove(0, arrivals_.size() - capacity);
 }
 
 QList<LogEntry> LogsManager::logsTemp() const
 {
     QMutexLocker lock(&mutex_);
-    return logs_;
+    QList<LogEntry> entries;
+    entries.reserve(arrivals_.size());
+    for (const Arrival &arrival : arrivals_)
+        entries.append(LogEntry{arrival.id, arrival.time.view() % QLatin1StringView(" - ") % arrival.line});
+    return entries;
 }

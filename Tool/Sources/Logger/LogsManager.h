@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LogEntry.h"
+#include "LogTime.h"
 
 #include <QDateTime>
 #include <QList>
@@ -25,7 +26,16 @@ public:
     QList<LogEntry> logsTemp() const;
 
 private:
+    // A line as it arrived. The entry's text is put together only when the list is read (the
+    // log window, rarely), not for every line.
+    struct Arrival
+    {
+        QUuid id;
+        LogTime::Stamp time;
+        QString line;
+    };
+
     std::function<QDateTime()> clock_;
     mutable QMutex mutex_;
-    QList<LogEntry> logs_;
+    QList<Arrival> arrivals_;
 };
