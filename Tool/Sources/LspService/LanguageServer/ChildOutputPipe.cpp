@@ -27,11 +27,6 @@ ChildOutputPipe::ChildOutputPipe(std::function<void(QByteArray)> received, std::
     });
 }
 
-ChildOutputPipe::~ChildOutputPipe()
-{
-    readable_.reset();
-}
-
 void ChildOutputPipe::readRemainingAndClose()
 {
     while (readOnce() > 0) {

@@ -19,7 +19,6 @@ public:
     // end is closed (by every process holding it) or reading fails. Throws std::system_error
     // when no pipe can be made.
     ChildOutputPipe(std::function<void(QByteArray chunk)> received, std::function<void()> ended);
-    ~ChildOutputPipe();
 
     ChildOutputPipe(const ChildOutputPipe &) = delete;
     ChildOutputPipe &operator=(const ChildOutputPipe &) = delete;
