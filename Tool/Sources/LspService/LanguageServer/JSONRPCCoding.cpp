@@ -46,6 +46,17 @@ std::string messageStart(std::size_t paramsSizeHint)
     return text;
 }
 
+// The members a request and a notification end with, and the message's end.
+QByteArray finishedWithMethodAndParams(std::string &&text, const QString &method, const nlohmann::json &params)
+{
+    text += R"(,"method":)";
+    appendEncoded(text, method);
+    text += R"(,"params":)";
+    appendEncoded(text, params);
+    text += '}';
+    return finished(std::move(text));
+}
+
 } // namespace
 
 QByteArray JSONRPCCoding::encode(const nlohmann::json &value)
@@ -60,23 +71,12 @@ QByteArray JSONRPCCoding::encodeRequest(qint64 id, const QString &method, const 
     std::string text = messageStart(params.size() * 32);
     text += R"(,"id":)";
     text += std::to_string(id);
-    text += R"(,"method":)";
-    appendEncoded(text, method);
-    text += R"(,"params":)";
-    appendEncoded(text, params);
-    text += '}';
-    return finished(std::move(text));
+    return finishedWithMethodAndParams(std::move(text), method, params);
 }
 
 QByteArray JSONRPCCoding::encodeNotification(const QString &method, const nlohmann::json &params)
 {
-    std::string text = messageStart(params.size() * 32);
-    text += R"(,"method":)";
-    appendEncoded(text, method);
-    text += R"(,"params":)";
-    appendEncoded(text, params);
-    text += '}';
-    return finished(std::move(text));
+    return finishedWithMethodAndParams(messageStart(params.size() * 32), method, params);
 }
 
 QByteArray JSONRPCCoding::encodeReply(const JSONId &id, const ReplyOutcome &outcome)
