@@ -165,3 +165,35 @@ TEST(StandInAgent, EchoesEachRequestsParamsInEchoMode)
     link.notify("exit");
     EXPECT_TRUE(link.launched.waitForTermination());
 }
+
+TEST(StandInAgent, EchoModeAnswersWithTheRequestsIdAndParamsAsWritten)
+{
+    StandInAgent agent;
+    agent.setScript({{"echo", true}});
+    const Launched launched = launchAgent(agent);
+    const std::shared_ptr<DataChannel> channel = FramedDataChannel::create(launched.link.channel);
+    const QByteArray parseError = R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})";
+    const struct
+    {
+        QByteArray message;
+        QByteArray answer;
+    } cases[] = {
+        {R"({"jsonrpc":"2.0","id":7,"method":"m","params":{"a":["}",{"b":"\"]{"}],"c":[null,-1.5e3,true]}})",
+         R"({"jsonrpc":"2.0","id":7,"result":{"a":["}",{"b":"\"]{"}],"c":[null,-1.5e3,true]}})"},
+        {" { \"method\" : \"m\" ,\r\n \"id\" : \"x\" } ", R"({"jsonrpc":"2.0","id":"x","result":null})"},
+        // An answer and a notification get nothing; the next answer is the next request's.
+        {R"({"jsonrpc":"2.0","id":8,"result":{"method":"m"}})", {}},
+        {R"({"jsonrpc":"2.0","method":"m","params":{"id":9}})", {}},
+        {R"({"id":10,"method":"m","params":[1,2}})", parseError},
+        {R"({"id":11,"method":"m"} trailing)", parseError},
+        {"not json", parseError},
+    };
+    for (const auto &[message, answer] : cases) {
+        ChannelTestSupport::write(channel, message);
+        if (!answer.isEmpty()) {
+            EXPECT_EQ(ChannelTestSupport::next(channel), answer) << message.toStdString();
+        }
+    }
+    ChannelTestSupport::write(channel, exitNotification());
+    EXPECT_TRUE(launched.waitForTermination());
+}

@@ -1,6 +1,7 @@
 #include "ScriptedAgent.h"
 
 #include "DefaultAnswers.h"
+#include "EchoRequest.h"
 
 #include <QTimer>
 
@@ -87,21 +88,21 @@ void ScriptedAgent::readInput()
 void ScriptedAgent::handle(const QByteArray &body)
 {
     log(body);
+    if (script_.echo()) {
+        echo(body);
+        return;
+    }
     Json message;
     try {
         message = Json::parse(body.begin(), body.end());
     } catch (const Json::exception &) {
-        send({{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", -32700}, {"message", "Parse error"}}}});
+        sendParseError();
         return;
     }
     if (!message.is_object() || !message.contains("method") || !message["method"].is_string())
         return; // an answer to one of our requests: logged, nothing more
 
     const std::string method = message["method"].get<std::string>();
-    if (script_.echo()) {
-        echo(std::move(message), method);
-        return;
-    }
     try {
         if (method == writeRawMethod) {
             writeRaw(QByteArray::fromStdString(message.value("params", Json::object()).value("text", std::string())));
@@ -114,21 +115,21 @@ void ScriptedAgent::handle(const QByteArray &body)
     }
 }
 
-void ScriptedAgent::echo(Json message, const std::string &method)
+void ScriptedAgent::echo(const QByteArray &body)
 {
-    const auto id = message.find("id");
-    if (id == message.end()) {
-        if (method == "exit")
-            exitNow(0);
-        return;
+    const std::optional<EchoRequest> message = EchoRequest::scan(body);
+    if (!message) {
+        sendParseError();
+    } else if (message->isRequest()) {
+        output_.append(MessageFramer::frame(message->answer()));
+    } else if (message->isNotification() && message->method() == R"("exit")") {
+        exitNow(0);
     }
-    // The request's members are moved into the answer: echo mode is the benchmarks' agent.
-    Json reply = Json::object();
-    reply["jsonrpc"] = "2.0";
-    reply["id"] = std::move(*id);
-    const auto params = message.find("params");
-    reply["result"] = params == message.end() ? Json() : std::move(*params);
-    send(reply);
+}
+
+void ScriptedAgent::sendParseError()
+{
+    send({{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", -32700}, {"message", "Parse error"}}}});
 }
 
 void ScriptedAgent::act(const AgentBehaviour &behaviour, const Json &message)

@@ -25,7 +25,9 @@ public:
 private:
     void readInput();
     void handle(const QByteArray &body);
-    void echo(nlohmann::ordered_json message, const std::string &method);
+    // Answers a request with its params, read from its text as it stands.
+    void echo(const QByteArray &body);
+    void sendParseError();
     void act(const AgentBehaviour &behaviour, const nlohmann::ordered_json &message);
     void conclude(const AgentBehaviour &behaviour, const nlohmann::ordered_json &message);
     void answer(const nlohmann::ordered_json &message, const AgentBehaviour *behaviour);

@@ -70,15 +70,9 @@ void OxJSONRPCSession::sendDataRequest(nlohmann::json params, const QString &met
     }
     const qint64 id = nextId_++;
 
-    // Encoded once: the log line is the message itself unless a credential is masked in it.
     QByteArray encoded;
     try {
         encoded = JSONRPCCoding::encodeRequest(id, method, params);
-        const QByteArray line = SecretMasking::containsCredential(params)
-                                    ? JSONRPCCoding::encodeRequest(id, method, SecretMasking::masked(params))
-                                    : encoded;
-        static const LogSite site = siteOf("OxJSONRPCSession::sendDataRequest");
-        Logger::service().debug(QLatin1StringView("LSP sendDataRequest: ") % QString::fromUtf8(line), site);
     } catch (const std::exception &) {
         // The send task meets the same encoding error and hands it to the responder.
     }
@@ -103,8 +97,22 @@ QCoro::Task<void> OxJSONRPCSession::runSendTask(std::shared_ptr<OxJSONRPCSession
     } catch (...) {
         failure = std::current_exception();
     }
+    // Logged once the request is on its way, so that the agent works on it meanwhile. A request
+    // that could not be encoded was never sent and has no line.
+    if (!envelope.encoded.isEmpty())
+        logRequest(envelope);
     if (failure)
         session->failRequest(key, failure);
+}
+
+void OxJSONRPCSession::logRequest(const RequestEnvelope &envelope)
+{
+    // The line is the message itself unless a credential is masked in it.
+    const QByteArray line = SecretMasking::containsCredential(envelope.params)
+                                ? JSONRPCCoding::encodeRequest(envelope.id, envelope.method, SecretMasking::masked(envelope.params))
+                                : envelope.encoded;
+    static const LogSite site = siteOf("OxJSONRPCSession::sendDataRequest");
+    Logger::service().debug(QLatin1StringView("LSP sendDataRequest: ") % QString::fromUtf8(line), site);
 }
 
 QCoro::Task<UntypedResponse> OxJSONRPCSession::sendDataRequest(nlohmann::json params, QString method)

@@ -57,8 +57,8 @@ public:
     // The keys of the requests that wait for their outcome.
     QStringList waitingRequestKeys() const { return responders_.keys(); }
 
-    // Numbers, logs and registers one request and has it written after this turn; returns at
-    // once. The outcome reaches the responder later, exactly once: the response, the failure of
+    // Numbers and registers one request and has it written after this turn, then logs it;
+    // returns at once. The outcome reaches the responder later, exactly once: the response, the failure of
     // the write, dataStreamClosed when the channel ends, or abandonedRequest at once when the id
     // counter is exhausted. Nothing is thrown to the caller.
     void sendDataRequest(nlohmann::json params, const QString &method, Responder responder);
@@ -110,6 +110,7 @@ private:
 
     static QCoro::Task<void> readChannel(std::weak_ptr<OxJSONRPCSession> session, std::shared_ptr<DataChannel> channel);
     static QCoro::Task<void> runSendTask(std::shared_ptr<OxJSONRPCSession> session, RequestEnvelope envelope, QString key);
+    static void logRequest(const RequestEnvelope &envelope);
     static QCoro::Task<void> reply(std::weak_ptr<OxJSONRPCSession> session, JSONId id, ReplyOutcome outcome);
 
     // Checks that the channel is open, encodes the message and writes it; the failure is thrown.
