@@ -248,29 +248,34 @@ TEST(AgentProcessChannel, OutputEndsWithTheAgentThoughAProcessItLeftBehindHoldsI
 
 TEST(AgentProcessChannel, WritesCompleteInOrderWhileManyAreUnderWay)
 {
-    StandInAgent agent;
-    agent.setScript({{"echo", true}});
-    const Launched launched = launchAgent(agent);
-    const std::shared_ptr<FramedDataChannel> framed = FramedDataChannel::create(launched.link.channel);
+    // Small messages all go into the pipe in one pass; large ones fill it and wait for room.
+    for (const std::size_t paramsSize : {std::size_t(16), std::size_t(32 * 1024)}) {
+        StandInAgent agent;
+        agent.setScript({{"echo", true}});
+        const Launched launched = launchAgent(agent);
+        const std::shared_ptr<FramedDataChannel> framed = FramedDataChannel::create(launched.link.channel);
 
-    constexpr int count = 64;
-    auto sendAll = [](std::shared_ptr<DataChannel> channel) -> QCoro::Task<void> {
-        std::vector<QCoro::Task<void>> writes;
+        constexpr int count = 64;
+        auto sendAll = [paramsSize](std::shared_ptr<DataChannel> channel) -> QCoro::Task<void> {
+            std::vector<QCoro::Task<void>> writes;
+            for (int id = 1; id <= count; ++id) {
+                const nlohmann::json request = {{"jsonrpc", "2.0"}, {"id", id}, {"method", "echo"}, {"params", std::string(paramsSize, 'p')}};
+                writes.push_back(channel->write(QByteArray::fromStdString(request.dump())));
+            }
+            for (QCoro::Task<void> &write : writes)
+                co_await std::move(write);
+        };
+        TestSupport::await(sendAll(framed));
         for (int id = 1; id <= count; ++id) {
-            const nlohmann::json request = {{"jsonrpc", "2.0"}, {"id", id}, {"method", "echo"}, {"params", std::string(32 * 1024, 'p')}};
-            writes.push_back(channel->write(QByteArray::fromStdString(request.dump())));
+            const std::optional<QByteArray> reply = next(framed);
+            ASSERT_TRUE(reply);
+            const nlohmann::json answer = nlohmann::json::parse(reply->toStdString());
+            EXPECT_EQ(answer["id"], id);
+            EXPECT_EQ(answer["result"].get_ref<const std::string &>().size(), paramsSize);
         }
-        for (QCoro::Task<void> &write : writes)
-            co_await std::move(write);
-    };
-    TestSupport::await(sendAll(framed));
-    for (int id = 1; id <= count; ++id) {
-        const std::optional<QByteArray> reply = next(framed);
-        ASSERT_TRUE(reply);
-        EXPECT_EQ(nlohmann::json::parse(reply->toStdString())["id"], id);
+        write(framed, exitNotification());
+        EXPECT_TRUE(launched.waitForTermination());
     }
-    write(framed, exitNotification());
-    EXPECT_TRUE(launched.waitForTermination());
 }
 
 TEST(AgentProcessChannel, ReleasingTheLastHolderStopsTheAgent)

@@ -1,5 +1,7 @@
 #include "ChildInputPipe.h"
 
+#include "EventLoopResumption.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -60,8 +62,9 @@ void ChildInputPipe::write(const QByteArray &bytes)
         failed_(QStringLiteral("the pipe is closed"));
         return;
     }
-    // While the pipe is full, the notifier writes when it has room again.
-    if (roomAgain_->isEnabled()) {
+    // While the pipe is full, the notifier writes when it has room again; after the pass's first
+    // write, the end of the pass does.
+    if (roomAgain_->isEnabled() || wroteThisPass_) {
         pending_.append(bytes);
         return;
     }
@@ -70,6 +73,18 @@ void ChildInputPipe::write(const QByteArray &bytes)
     pending_ = bytes;
     pendingOffset_ = 0;
     writePending();
+    wroteThisPass_ = true;
+    atEndOfPass([self = std::weak_ptr(self_)] {
+        if (const std::shared_ptr<ChildInputPipe *> pipe = self.lock())
+            (*pipe)->endPass();
+    });
+}
+
+void ChildInputPipe::endPass()
+{
+    wroteThisPass_ = false;
+    if (roomAgain_ && !roomAgain_->isEnabled())
+        writePending();
 }
 
 void ChildInputPipe::writePending()

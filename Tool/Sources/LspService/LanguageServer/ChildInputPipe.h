@@ -9,10 +9,13 @@
 #include <functional>
 #include <memory>
 
-// The pipe to a child process's standard input, written without blocking: bytes go into the pipe
-// at once as far as it has room, the rest as soon as it has room again, in order. QProcess's own
-// writing waits for the event loop's next pass and toggles a descriptor watch per write, each of
-// which wakes the loop; a message to the agent is on its way before the writer's call returns.
+// The pipe to a child process's standard input, written without blocking, in order. The first
+// write of an event-loop pass goes into the pipe at once, so the child can start on it; what is
+// written after it in the same pass goes in together with one write at the end of the pass (a
+// batch of answers read at once brings a batch of new requests, and a system call per message
+// was most of what the host spent on each). What the pipe has no room for follows as soon as it
+// has room again. QProcess's own writing waits for the event loop's next pass and toggles a
+// descriptor watch per write, each of which wakes the loop.
 //
 // Progress and failure are reported through the callbacks. A write to a pipe whose reader has
 // gone fails with the system's error text; it never raises SIGPIPE.
@@ -31,18 +34,22 @@ public:
     // Closes the child's end in this process, once the child has started (or could not).
     void closeChildEnd() { ends_.closeChildEnd(); }
 
-    // Queues the bytes and writes as many as the pipe takes now.
+    // Queues the bytes; the first write of a pass writes as many as the pipe takes now.
     void write(const QByteArray &bytes);
     // Closes this end: the child reads the end of its input; later writes fail.
     void close();
 
 private:
     void writePending();
+    void endPass();
 
     ChildPipeEnds ends_{ChildPipeEnds::ChildSide::reads};
     std::unique_ptr<QSocketNotifier> roomAgain_;
     QByteArray pending_;
     qsizetype pendingOffset_ = 0;
+    bool wroteThisPass_ = false;
+    // What the end-of-pass work holds, so that it finds out whether the pipe is still there.
+    const std::shared_ptr<ChildInputPipe *> self_ = std::make_shared<ChildInputPipe *>(this);
     std::function<void(qint64)> written_;
     std::function<void(const QString &)> failed_;
 };

@@ -18,8 +18,10 @@ namespace {
 struct PendingResumptions
 {
     std::vector<std::coroutine_handle<>> handles;
-    // The batch being run; kept so that its storage serves every pass.
+    std::vector<std::function<void()>> endOfPass;
+    // The batches being run; kept so that their storage serves every pass.
     std::vector<std::coroutine_handle<>> running;
+    std::vector<std::function<void()>> endOfPassRunning;
     QPointer<QTimer> timer;
 };
 
@@ -27,19 +29,49 @@ thread_local PendingResumptions pending;
 
 void resumePending()
 {
-    // Runs until nothing is left, resumptions asked for meanwhile included. A nested event loop
-    // inside one of them finds the timer started again and runs its own passes, with storage of
-    // its own while this pass holds the kept batch storage.
+    // Runs until nothing is left, resumptions and end-of-pass work asked for meanwhile included.
+    // A nested event loop inside one of them finds the timer started again and runs its own
+    // passes, with storage of its own while this pass holds the kept batch storage.
     std::vector<std::coroutine_handle<>> batch = std::move(pending.running);
-    while (!pending.handles.empty()) {
-        batch.swap(pending.handles);
-        for (const std::coroutine_handle<> handle : batch)
-            handle.resume();
-        batch.clear();
+    std::vector<std::function<void()>> work = std::move(pending.endOfPassRunning);
+    for (;;) {
+        while (!pending.handles.empty()) {
+            batch.swap(pending.handles);
+            for (const std::coroutine_handle<> handle : batch)
+                handle.resume();
+            batch.clear();
+        }
+        if (pending.endOfPass.empty())
+            break;
+        work.swap(pending.endOfPass);
+        for (const std::function<void()> &run : work)
+            run();
+        work.clear();
     }
     pending.running = std::move(batch);
+    pending.endOfPassRunning = std::move(work);
     if (pending.timer)
         pending.timer->stop();
+}
+
+// False when there is no application (the program is ending) and so no event loop left to run
+// anything.
+bool scheduleRun()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return false;
+    if (!pending.timer) {
+        pending.timer = new QTimer(application);
+        pending.timer->setSingleShot(true);
+        pending.timer->setInterval(0);
+        QObject::connect(pending.timer, &QTimer::timeout, &resumePending);
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, pending.timer, &resumePending);
+    }
+    if (!pending.timer->isActive())
+        pending.timer->start();
+    return true;
 }
 
 } // namespace
@@ -51,19 +83,12 @@ void resumePendingNow()
 
 void resumeFromEventLoop(std::coroutine_handle<> handle)
 {
-    QCoreApplication *application = QCoreApplication::instance();
-    // Without an application (the program is ending) there is no event loop left to run it.
-    if (!application)
-        return;
-    if (!pending.timer) {
-        pending.timer = new QTimer(application);
-        pending.timer->setSingleShot(true);
-        pending.timer->setInterval(0);
-        QObject::connect(pending.timer, &QTimer::timeout, &resumePending);
-        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
-            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, pending.timer, &resumePending);
-    }
-    pending.handles.push_back(handle);
-    if (!pending.timer->isActive())
-        pending.timer->start();
+    if (scheduleRun())
+        pending.handles.push_back(handle);
+}
+
+void atEndOfPass(std::function<void()> work)
+{
+    if (scheduleRun())
+        pending.endOfPass.push_back(std::move(work));
 }

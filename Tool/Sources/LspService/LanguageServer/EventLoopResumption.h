@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <functional>
 
 // Resumes a suspended coroutine from the application's event loop, after the work that is running
 // now. Producers (a stream, a responder) never run their consumer inside their own call this way,
@@ -13,6 +14,12 @@ void resumeFromEventLoop(std::coroutine_handle<> handle);
 // Runs the resumptions asked for so far, and those they ask for, at once. For an event handler
 // whose own work is done: what it handed on goes on now rather than after the rest of the pass.
 void resumePendingNow();
+
+// Runs the work once the resumptions of this pass, and those they ask for, have all run: before
+// the event loop waits, or at the end of an event handler's resumePendingNow(). For work that
+// gathers what a pass produces. Work asked for by such work, and resumptions it asks for, run in
+// the same pass.
+void atEndOfPass(std::function<void()> work);
 
 // Awaiting this lets the work that is running now finish first; the coroutine goes on right after.
 struct AfterCurrentWork
