@@ -73,8 +73,8 @@ void ChildInputPipe::write(const QByteArray &bytes)
     pending_ = bytes;
     pendingOffset_ = 0;
     writePending();
-    wroteThisPass_ = true;
-    atEndOfPass([self = std::weak_ptr(self_)] {
+    // Without an event loop (the program is ending) every write goes out at once.
+    wroteThisPass_ = atEndOfPass([self = std::weak_ptr(self_)] {
         if (const std::shared_ptr<ChildInputPipe *> pipe = self.lock())
             (*pipe)->endPass();
     });

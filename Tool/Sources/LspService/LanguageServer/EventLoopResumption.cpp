@@ -87,8 +87,10 @@ void resumeFromEventLoop(std::coroutine_handle<> handle)
         pending.handles.push_back(handle);
 }
 
-void atEndOfPass(std::function<void()> work)
+bool atEndOfPass(std::function<void()> work)
 {
-    if (scheduleRun())
-        pending.endOfPass.push_back(std::move(work));
+    if (!scheduleRun())
+        return false;
+    pending.endOfPass.push_back(std::move(work));
+    return true;
 }

@@ -18,8 +18,9 @@ void resumePendingNow();
 // Runs the work once the resumptions of this pass, and those they ask for, have all run: before
 // the event loop waits, or at the end of an event handler's resumePendingNow(). For work that
 // gathers what a pass produces. Work asked for by such work, and resumptions it asks for, run in
-// the same pass.
-void atEndOfPass(std::function<void()> work);
+// the same pass. False, and the work is dropped, when there is no application (the program is
+// ending) and so no event loop to run it.
+bool atEndOfPass(std::function<void()> work);
 
 // Awaiting this lets the work that is running now finish first; the coroutine goes on right after.
 struct AfterCurrentWork
