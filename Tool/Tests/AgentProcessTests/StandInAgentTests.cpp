@@ -2,6 +2,7 @@
 
 #include <LspService/LanguageServer/FramedDataChannel.h>
 #include <LspService/LanguageServer/JSONRPCResponseError.h>
+#include <LspService/LanguageServer/MessageFramer.h>
 #include <LspService/LanguageServer/OxJSONRPCSession.h>
 #include <LspService/LanguageServer/ProtocolTransportError.h>
 
@@ -196,4 +197,70 @@ TEST(StandInAgent, EchoModeAnswersWithTheRequestsIdAndParamsAsWritten)
     }
     ChannelTestSupport::write(channel, exitNotification());
     EXPECT_TRUE(launched.waitForTermination());
+}
+
+TEST(StandInAgent, KeepsEachDocumentsTextAndRefusesCompletionsForOneNotOpen)
+{
+    StandInAgent agent;
+    const AgentSession link(agent);
+    const std::string uri = "file:///tmp/a b.swift";
+    const json completionAtDocument = {{"uri", uri}, {"position", {{"line", 0}, {"character", 1}}}};
+    const auto prompt = [&] { return link.request("ferrowin/stream-completions", completionAtDocument)["prompt"]; };
+    const auto refusal = [&] { return thrownBy<JSONRPCResponseError>([&] { link.request("ferrowin/stream-completions", completionAtDocument); }); };
+    const auto change = [&](const json &changes) {
+        link.notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}}, {"contentChanges", changes}});
+    };
+
+    const JSONRPCResponseError neverOpened = refusal();
+    EXPECT_EQ(neverOpened.code(), -32603);
+    EXPECT_EQ(neverOpened.message(), "Document [file:///tmp/a b.swift] is not opened yet.");
+
+    link.notify("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"languageId", "swift"}, {"version", 0}, {"text", "let a = 1"}}}});
+    EXPECT_EQ(prompt(), "let a = 1");
+    const json range = {{"start", {{"line", 0}, {"character", 4}}}, {"end", {{"line", 0}, {"character", 5}}}};
+    change(json::array({{{"range", range}, {"rangeLength", 1}, {"text", "b"}}}));
+    EXPECT_EQ(prompt(), "b") << "a change replaces the whole text";
+    change(json::array());
+    EXPECT_EQ(prompt(), "b") << "a report without changes changes nothing";
+    link.notify("textDocument/didClose", {{"textDocument", {{"uri", uri}}}});
+    EXPECT_EQ(refusal().code(), -32603);
+
+    // A request that names no document, as the link's own tests send it, gets the default answer.
+    EXPECT_EQ(link.request("ferrowin/stream-completions", {{"position", {{"line", 0}, {"character", 0}}}})["completions"].size(), 1u);
+}
+
+TEST(StandInAgent, AnswersARequestCancelledWhileItWaitsWithRequestCancelled)
+{
+    StandInAgent agent;
+    agent.setScript({{"methods",
+                      {{"ferrowin/stream-completions", json::array({{{"noAnswer", true}}, {{"delayMs", 50}}, json::object()})},
+                       {"ferrowin/check_update", {{"delayMs", 100}}}}}});
+    const AgentSession link(agent);
+    const json completion = {{"position", {{"line", 0}, {"character", 0}}}};
+    const auto cancel = [&](qint64 id) { link.notify("$/cancelRequest", {{"id", id}}); };
+
+    auto neverAnswered = link.session->response<json>("ferrowin/stream-completions", completion); // id 1
+    auto delayed = link.session->response<json>("ferrowin/stream-completions", completion);       // id 2
+    ASSERT_TRUE(agent.waitForReceived("ferrowin/stream-completions", 2));
+    cancel(1);
+    cancel(2);
+    for (auto *pending : {&neverAnswered, &delayed}) {
+        const JSONRPCResponseError error = thrownBy<JSONRPCResponseError>([&] { TestSupport::await(std::move(*pending)); });
+        EXPECT_EQ(error.code(), -32800);
+        EXPECT_EQ(error.message(), "Request cancelled");
+    }
+
+    // An id already answered, or never seen, changes nothing.
+    EXPECT_EQ(link.request("ferrowin/stream-completions", completion)["completions"].size(), 1u); // id 3
+    cancel(3);
+    cancel(99);
+    // Past the cancelled request's delay, a notification goes on the wire: had the cancelled
+    // request been answered again, the session would have reported that answer before it.
+    EXPECT_EQ(link.request("ferrowin/check_update", json::object()), json({{"result", true}}));
+    const QByteArray marker = MessageFramer::frame(R"({"jsonrpc":"2.0","method":"window/logMessage","params":{"type":3,"message":"marker"}})");
+    link.notify("stand-in/write-raw", {{"text", marker.toStdString()}});
+    EXPECT_EQ(link.nextNotification().first, "window/logMessage");
+    link.notify("exit");
+    EXPECT_TRUE(link.launched.waitForTermination());
+    EXPECT_EQ(agent.receivedMessages("$/cancelRequest").size(), 4u);
 }

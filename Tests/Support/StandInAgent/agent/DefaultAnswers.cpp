@@ -16,7 +16,7 @@ std::string textParam(const Json &params, const char *key, const char *fallback)
     return fallback;
 }
 
-Json completionsFor(const Json &params)
+Json completionsFor(const Json &params, const AgentDocuments &documents)
 {
     Json position = {{"line", 0}, {"character", 0}};
     if (params.is_object() && params.contains("position") && params["position"].is_object())
@@ -28,12 +28,13 @@ Json completionsFor(const Json &params)
         {"id", "stand-in-" + std::to_string(++counter)},
         {"range", {{"start", position}, {"end", position}}},
     };
-    return {{"prompt", ""}, {"completions", Json::array({completion})}};
+    const std::string prompt = documents.text(textParam(params, "uri", "")).value_or(std::string());
+    return {{"prompt", prompt}, {"completions", Json::array({completion})}};
 }
 
 } // namespace
 
-std::optional<Json> defaultResult(const std::string &method, const Json &params)
+std::optional<Json> defaultResult(const std::string &method, const Json &params, const AgentDocuments &documents)
 {
     if (method == "initialize")
         return Json{{"capabilities", Json::object()}, {"serverInfo", {{"name", "stand-in agent"}, {"version", "1.0.0"}}}};
@@ -58,6 +59,6 @@ std::optional<Json> defaultResult(const std::string &method, const Json &params)
     if (method == "ferrowin/set-runtime-endpoint")
         return Json{{"endpoint", textParam(params, "endpoint", "")}};
     if (method == "ferrowin/stream-completions")
-        return completionsFor(params);
+        return completionsFor(params, documents);
     return std::nullopt;
 }

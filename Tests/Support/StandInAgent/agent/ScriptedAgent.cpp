@@ -16,6 +16,9 @@ using Json = nlohmann::ordered_json;
 
 // A test writes bytes to the host through this notification, exactly as given.
 constexpr const char *writeRawMethod = "stand-in/write-raw";
+constexpr const char *cancelMethod = "$/cancelRequest";
+// The Language Server Protocol's error code of a cancelled request.
+constexpr int requestCancelled = -32800;
 
 void writeAll(int fd, const char *data, qsizetype size)
 {
@@ -108,6 +111,12 @@ void ScriptedAgent::handle(const QByteArray &body)
             writeRaw(QByteArray::fromStdString(message.value("params", Json::object()).value("text", std::string())));
             return;
         }
+        const Json params = message.value("params", Json());
+        documents_.take(method, params);
+        if (method == cancelMethod)
+            cancel(params);
+        if (message.contains("id"))
+            unanswered_.emplace(message["id"].dump(), message["id"]);
         const AgentBehaviour *behaviour = script_.behaviourFor(method, calls_[method]++);
         act(behaviour ? *behaviour : AgentBehaviour(), message);
     } catch (const Json::exception &error) {
@@ -130,6 +139,17 @@ void ScriptedAgent::echo(const QByteArray &body)
 void ScriptedAgent::sendParseError()
 {
     send({{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", -32700}, {"message", "Parse error"}}}});
+}
+
+void ScriptedAgent::cancel(const Json &params)
+{
+    if (!params.is_object() || !params.contains("id"))
+        return;
+    const auto it = unanswered_.find(params["id"].dump());
+    if (it == unanswered_.end())
+        return;
+    send({{"jsonrpc", "2.0"}, {"id", it->second}, {"error", {{"code", requestCancelled}, {"message", "Request cancelled"}}}});
+    unanswered_.erase(it);
 }
 
 void ScriptedAgent::act(const AgentBehaviour &behaviour, const Json &message)
@@ -158,18 +178,23 @@ void ScriptedAgent::conclude(const AgentBehaviour &behaviour, const Json &messag
         return; // the start-up behaviour answers nothing
     if (message["method"] == "exit")
         exitNow(0);
-    if (message.contains("id") && !behaviour.noAnswer)
+    // A request cancelled meanwhile has had its answer.
+    if (message.contains("id") && !behaviour.noAnswer && unanswered_.erase(message["id"].dump()) > 0)
         answer(message, &behaviour);
 }
 
 void ScriptedAgent::answer(const Json &message, const AgentBehaviour *behaviour)
 {
     Json reply = {{"jsonrpc", "2.0"}, {"id", message["id"]}};
+    const std::string method = message["method"].get<std::string>();
+    const Json params = message.value("params", Json());
     if (behaviour->error) {
         reply["error"] = *behaviour->error;
     } else if (behaviour->result) {
         reply["result"] = *behaviour->result;
-    } else if (std::optional<Json> result = defaultResult(message["method"].get<std::string>(), message.value("params", Json()))) {
+    } else if (std::optional<Json> refusal = documents_.notOpenedError(method, params)) {
+        reply["error"] = std::move(*refusal);
+    } else if (std::optional<Json> result = defaultResult(method, params, documents_)) {
         reply["result"] = std::move(*result);
     } else {
         reply["error"] = {{"code", -32601}, {"message", "Method not found"}};

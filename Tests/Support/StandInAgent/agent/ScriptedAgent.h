@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AgentDocuments.h"
 #include "AgentScript.h"
 
 #include <LspService/LanguageServer/MessageFramer.h>
@@ -28,6 +29,8 @@ private:
     // Answers a request with its params, read from its text as it stands.
     void echo(const QByteArray &body);
     void sendParseError();
+    // Answers a request that is still waiting for its answer with the error -32800.
+    void cancel(const nlohmann::ordered_json &params);
     void act(const AgentBehaviour &behaviour, const nlohmann::ordered_json &message);
     void conclude(const AgentBehaviour &behaviour, const nlohmann::ordered_json &message);
     void answer(const nlohmann::ordered_json &message, const AgentBehaviour *behaviour);
@@ -44,4 +47,7 @@ private:
     QSocketNotifier input_;
     QByteArray output_;
     std::map<std::string, size_t> calls_;
+    AgentDocuments documents_;
+    // The requests not answered yet, by their id's JSON text.
+    std::map<std::string, nlohmann::ordered_json> unanswered_;
 };
