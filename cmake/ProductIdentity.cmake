@@ -19,6 +19,17 @@ set(NAVELLO_BUNDLE_CONTENTS "${NAVELLO_BUNDLE_DIR}/Contents")
 foreach(folder MacOS Resources Applications)
   file(MAKE_DIRECTORY "${NAVELLO_BUNDLE_CONTENTS}/${folder}")
 endforeach()
+# The agent executable sits in Contents/Resources under the name the agent service looks for:
+# "language-server-macos-" + "x64" on a machine whose name holds "_64", else the machine name.
+# App/CMakeLists.txt puts it there.
+set(NAVELLO_AGENT_PATH "" CACHE FILEPATH "An agent executable to put into the bundle instead of the stand-in agent")
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "_64")
+  set(NAVELLO_AGENT_ARCHITECTURE "x64")
+else()
+  set(NAVELLO_AGENT_ARCHITECTURE "${CMAKE_SYSTEM_PROCESSOR}")
+endif()
+set(NAVELLO_BUNDLED_AGENT "${NAVELLO_BUNDLE_CONTENTS}/Resources/language-server-macos-${NAVELLO_AGENT_ARCHITECTURE}")
+
 configure_file("${CMAKE_CURRENT_LIST_DIR}/../App/Info.plist.in" "${NAVELLO_BUNDLE_CONTENTS}/Info.plist" @ONLY)
 
 # Puts an executable target into the bundle: MacOS/ by default, or the named folder of Contents.

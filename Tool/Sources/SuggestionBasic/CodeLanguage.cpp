@@ -1,5 +1,7 @@
 #include "CodeLanguage.h"
 
+#include "PathExtension.h"
+
 #include <QHash>
 #include <QHashFunctions>
 #include <QStringView>
@@ -105,18 +107,6 @@ const QHash<QStringView, LanguageIdentifier> &identifiersByExtension()
         return result;
     }();
     return map;
-}
-
-// The text after the last "." of the URL's last path component; empty when it has none.
-QString pathExtension(const QUrl &url)
-{
-    const QString fullPath = url.path();
-    QStringView path(fullPath);
-    while (path.endsWith(u'/'))
-        path.chop(1);
-    const QStringView fileName = path.sliced(path.lastIndexOf(u'/') + 1);
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    return dot < 0 ? QString() : fileName.sliced(dot + 1).toString();
 }
 
 } // namespace

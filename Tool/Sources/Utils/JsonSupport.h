@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace nlohmann {
@@ -61,6 +62,14 @@ void readWithDefault(const nlohmann::json &object, std::string_view key, T &fiel
     const auto it = object.find(key);
     if (it != object.end())
         field = it->template get<T>();
+}
+
+// A record whose members are all optional would read any other JSON value as an empty record;
+// this refuses it with nlohmann's type_error, as a record with a required member does.
+inline void requireObject(const nlohmann::json &json)
+{
+    if (!json.is_object())
+        throw nlohmann::json::type_error::create(302, std::string("type must be object, but is ") + json.type_name(), &json);
 }
 
 // Writes the member only when the value is present.

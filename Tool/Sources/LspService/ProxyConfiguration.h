@@ -1,0 +1,18 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QString>
+
+// The agent's proxy settings. Part of its vocabulary; nothing here sends it yet.
+struct ProxyConfiguration
+{
+    QString mode;
+    QString systemProxyURL;
+    QString customProxyURL;
+
+    friend bool operator==(const ProxyConfiguration &, const ProxyConfiguration &) = default;
+};
+
+void to_json(nlohmann::json &json, const ProxyConfiguration &record);
+void from_json(const nlohmann::json &json, ProxyConfiguration &record);
