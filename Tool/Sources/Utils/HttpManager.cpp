@@ -80,11 +80,41 @@ HttpResponse responseOf(const QNetworkReply &reply)
     return response;
 }
 
-HttpResult examine(QNetworkReply &reply, bool cancelled)
+// Stops a reply as soon as its body is known to pass the limit: by the length its head announces
+// when that is the length of what it will hand over, else by what has arrived. The reply's buffer
+// holds one byte more than the limit, so the network thread stops reading there too. True in the
+// shared flag once the reply was stopped.
+std::shared_ptr<bool> stopAboveLimit(QNetworkReply &reply, qint64 limit)
+{
+    auto stopped = std::make_shared<bool>(false);
+    reply.setReadBufferSize(limit + 1);
+    const auto stop = [&reply, stopped] {
+        *stopped = true;
+        reply.abort();
+    };
+    QObject::connect(&reply, &QNetworkReply::metaDataChanged, &reply, [&reply, limit, stop] {
+        // A compressed body's length says nothing of the body handed over, a redirect's nothing
+        // of the reply that follows it.
+        const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > limit && !reply.hasRawHeader("Content-Encoding")
+            && (status < 300 || status > 399))
+            stop();
+    });
+    QObject::connect(&reply, &QNetworkReply::readyRead, &reply, [&reply, limit, stop] {
+        if (reply.bytesAvailable() > limit)
+            stop();
+    });
+    return stopped;
+}
+
+HttpResult examine(QNetworkReply &reply, bool cancelled, bool aboveLimit, qint64 limit)
 {
     const HttpResponse response = responseOf(reply);
     const bool statusFailed = response.statusCode && (*response.statusCode < 200 || *response.statusCode > 299);
-    if (reply.error() != QNetworkReply::NoError && !(statusFailed && reportsHttpStatus(reply.error()))) {
+    if (aboveLimit && !statusFailed)
+        throw CustomSimpleError(QStringLiteral("http fetch data error: body larger than %1 bytes").arg(limit));
+    if (reply.error() != QNetworkReply::NoError && !(statusFailed && (aboveLimit || reportsHttpStatus(reply.error())))) {
         // Qt ends a request that stalled past its transfer time-out as cancelled; only
         // cancelTask() cancels.
         if (reply.error() == QNetworkReply::OperationCanceledError && !cancelled)
@@ -120,8 +150,8 @@ std::unique_ptr<QIODevice> streamOver(const QByteArray &data)
 
 } // namespace
 
-HttpManager::HttpManager(std::chrono::milliseconds timeout)
-    : timeout_(timeout), network_(std::make_unique<QNetworkAccessManager>()), tasks_(std::make_shared<HttpTaskTable>())
+HttpManager::HttpManager(std::chrono::milliseconds timeout, qint64 bodyLimit)
+    : timeout_(timeout), bodyLimit_(bodyLimit), network_(std::make_unique<QNetworkAccessManager>()), tasks_(std::make_shared<HttpTaskTable>())
 {
 }
 
@@ -141,8 +171,12 @@ QString HttpManager::urlString(const QString &url, const TextMap &parameters)
         return url;
     QUrl components = parseUrl(url);
     QUrlQuery query(components);
+    // QUrlQuery takes a "%41" in what it is given for an escape already made and sends "A": every
+    // character but the unreserved ones is escaped here, "%" first of all, so the server reads
+    // back exactly the caller's text.
     for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
-        query.addQueryItem(it.key(), it.value());
+        query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(it.key())),
+                           QString::fromLatin1(QUrl::toPercentEncoding(it.value())));
     components.setQuery(query);
     return components.toString(QUrl::FullyEncoded);
 }
@@ -169,7 +203,9 @@ QNetworkReply *HttpManager::send(const HttpRequest &request)
 QCoro::Task<HttpResult> HttpManager::fetchData(std::optional<QUuid> taskId, HttpRequest request)
 {
     const std::shared_ptr<HttpTaskTable> tasks = tasks_;
+    const qint64 bodyLimit = bodyLimit_;
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(send(request));
+    const std::shared_ptr<bool> aboveLimit = stopAboveLimit(*reply, bodyLimit);
     std::shared_ptr<HttpRunningTask> running;
     if (taskId) {
         running = std::make_shared<HttpRunningTask>();
@@ -179,7 +215,7 @@ QCoro::Task<HttpResult> HttpManager::fetchData(std::optional<QUuid> taskId, Http
     co_await reply.get();
     if (taskId)
         tasks->removeIfOwn(*taskId, running);
-    co_return examine(*reply, running && running->cancelled);
+    co_return examine(*reply, running && running->cancelled, *aboveLimit, bodyLimit);
 }
 
 QCoro::Task<HttpResult> HttpManager::get(QString url, TextMap parameters, TextMap headers, std::optional<QUuid> taskId)
