@@ -6,6 +6,7 @@
 #include <QHttpServerRequest>
 #include <QMetaEnum>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -157,11 +158,15 @@ void LoopbackHttpServer::sendWithoutEnd(QHttpServerResponder responder, QTcpSock
     responder.writeHeader("Transfer-Encoding", "chunked");
     responder.writeBody(chunk);
     stalled_.push_back(std::move(responder));
-    // One more chunk whenever the last has nearly gone out: the client's reading sets the pace.
-    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket, chunk] {
+    // A chunk a millisecond while the client keeps up, as a server elsewhere would send: writing
+    // whenever the socket can take more would keep this thread, which the client's replies need
+    // too, from doing anything else.
+    auto *pace = new QTimer(socket);
+    QObject::connect(pace, &QTimer::timeout, socket, [socket, chunk] {
         if (socket->bytesToWrite() < chunk.size())
             socket->write(chunk);
     });
+    pace->start(1);
 }
 
 void LoopbackHttpServer::missingHandler(const QHttpServerRequest &, QTcpSocket *)

@@ -80,16 +80,25 @@ HttpResponse responseOf(const QNetworkReply &reply)
     return response;
 }
 
-// Stops a reply as soon as its body is known to pass the limit: by the length its head announces
-// when that is the length of what it will hand over, else by what has arrived. The reply's buffer
-// holds one byte more than the limit, so the network thread stops reading there too. True in the
-// shared flag once the reply was stopped.
-std::shared_ptr<bool> stopAboveLimit(QNetworkReply &reply, qint64 limit)
+// A reply's body as far as it has arrived.
+struct ReceivedBody
 {
-    auto stopped = std::make_shared<bool>(false);
+    QByteArray bytes;
+    bool aboveLimit = false;
+};
+
+// Takes the reply's body as it arrives and stops the reply as soon as the body is known to pass
+// the limit: by the length its head announces, when that is the length of what it will hand
+// over, else by what has arrived. The reply's own buffer is bounded as well, so the network
+// thread does not read far ahead of us; taking the body out as it comes is what keeps that
+// bound from stalling the reply short of the limit.
+std::shared_ptr<ReceivedBody> receiveBody(QNetworkReply &reply, qint64 limit)
+{
+    auto received = std::make_shared<ReceivedBody>();
     reply.setReadBufferSize(limit + 1);
-    const auto stop = [&reply, stopped] {
-        *stopped = true;
+    const auto stop = [&reply, received] {
+        received->aboveLimit = true;
+        received->bytes.clear();
         reply.abort();
     };
     QObject::connect(&reply, &QNetworkReply::metaDataChanged, &reply, [&reply, limit, stop] {
@@ -101,20 +110,28 @@ std::shared_ptr<bool> stopAboveLimit(QNetworkReply &reply, qint64 limit)
             && (status < 300 || status > 399))
             stop();
     });
-    QObject::connect(&reply, &QNetworkReply::readyRead, &reply, [&reply, limit, stop] {
-        if (reply.bytesAvailable() > limit)
+    QObject::connect(&reply, &QNetworkReply::readyRead, &reply, [&reply, limit, received, stop] {
+        if (received->aboveLimit)
+            return;
+        received->bytes += reply.readAll();
+        if (received->bytes.size() > limit)
             stop();
     });
-    return stopped;
+    return received;
 }
 
-HttpResult examine(QNetworkReply &reply, bool cancelled, bool aboveLimit, qint64 limit)
+HttpResult examine(QNetworkReply &reply, bool cancelled, ReceivedBody &body, qint64 limit)
 {
+    if (!body.aboveLimit && reply.isOpen()) {
+        body.bytes += reply.readAll();
+        body.aboveLimit = body.bytes.size() > limit;
+    }
     const HttpResponse response = responseOf(reply);
     const bool statusFailed = response.statusCode && (*response.statusCode < 200 || *response.statusCode > 299);
-    if (aboveLimit && !statusFailed)
+    if (body.aboveLimit && !statusFailed)
         throw CustomSimpleError(QStringLiteral("http fetch data error: body larger than %1 bytes").arg(limit));
-    if (reply.error() != QNetworkReply::NoError && !(statusFailed && (aboveLimit || reportsHttpStatus(reply.error())))) {
+    if (reply.error() != QNetworkReply::NoError
+        && !(statusFailed && (body.aboveLimit || reportsHttpStatus(reply.error())))) {
         // Qt ends a request that stalled past its transfer time-out as cancelled; only
         // cancelTask() cancels.
         if (reply.error() == QNetworkReply::OperationCanceledError && !cancelled)
@@ -125,7 +142,7 @@ HttpResult examine(QNetworkReply &reply, bool cancelled, bool aboveLimit, qint64
         throw CustomSimpleError(QStringLiteral("http response error, code: ") + QString::number(*response.statusCode)
                                 + QStringLiteral(", desc: ") + HttpStatusText::reasonPhrase(*response.statusCode));
     }
-    return {reply.readAll(), response};
+    return {std::move(body.bytes), response};
 }
 
 QString utf8OrEmpty(const QByteArray &bytes)
@@ -205,7 +222,7 @@ QCoro::Task<HttpResult> HttpManager::fetchData(std::optional<QUuid> taskId, Http
     const std::shared_ptr<HttpTaskTable> tasks = tasks_;
     const qint64 bodyLimit = bodyLimit_;
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(send(request));
-    const std::shared_ptr<bool> aboveLimit = stopAboveLimit(*reply, bodyLimit);
+    const std::shared_ptr<ReceivedBody> body = receiveBody(*reply, bodyLimit);
     std::shared_ptr<HttpRunningTask> running;
     if (taskId) {
         running = std::make_shared<HttpRunningTask>();
@@ -215,7 +232,7 @@ QCoro::Task<HttpResult> HttpManager::fetchData(std::optional<QUuid> taskId, Http
     co_await reply.get();
     if (taskId)
         tasks->removeIfOwn(*taskId, running);
-    co_return examine(*reply, running && running->cancelled, *aboveLimit, bodyLimit);
+    co_return examine(*reply, running && running->cancelled, *body, bodyLimit);
 }
 
 QCoro::Task<HttpResult> HttpManager::get(QString url, TextMap parameters, TextMap headers, std::optional<QUuid> taskId)
