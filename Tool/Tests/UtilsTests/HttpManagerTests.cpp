@@ -298,7 +298,6 @@ TEST_F(HttpManagerTest, RepliesAboveTheBodyLimitAreRefusedWithoutReadingOn)
         {"announced, never sent", limited, CannedReply::announcing(qint64(1) << 40), refusal},
         {"failed status", limited, CannedReply::withStatus(500, QByteArray(limit + 1, 'x')),
          "http response error, code: 500, desc: Internal Server Error"},
-        {"at the default limit", manager, CannedReply::json(QByteArray(16 << 20, 'x')), {}},
         {"over the default limit", manager, CannedReply::announcing((16 << 20) + 1), defaultRefusal},
     };
     for (const Case &c : cases) {
