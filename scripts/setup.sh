@@ -15,6 +15,8 @@ debian_packages=(
   qml6-module-qtquick-dialogs
   # wire records, secrets, journal
   nlohmann-json3-dev libsecret-1-dev libsecret-1-0 libsystemd-dev
+  # an independent Secret Service client for the keychain tests
+  libsecret-tools
   # session bus and keyring for the tests and the product
   dbus dbus-bin gnome-keyring
   # tests and benchmarks

@@ -1,8 +1,12 @@
 #include "LoopbackHttpServer.h"
 
+#include "RequestTargetRecorder.h"
+
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QMetaEnum>
+#include <QTcpSocket>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -53,11 +57,26 @@ CannedReply CannedReply::stalled()
     return reply;
 }
 
-LoopbackHttpServer::LoopbackHttpServer()
+CannedReply CannedReply::announcing(qint64 length)
 {
-    port_ = listen(QHostAddress::LocalHost, 0);
-    if (port_ == 0)
+    CannedReply reply;
+    reply.announcedLength = length;
+    return reply;
+}
+
+CannedReply CannedReply::endlessJson(QByteArray chunk)
+{
+    CannedReply reply = json(std::move(chunk));
+    reply.endless = true;
+    return reply;
+}
+
+LoopbackHttpServer::LoopbackHttpServer() : recorder_(new RequestTargetRecorder(this))
+{
+    if (!recorder_->listen(QHostAddress::LocalHost, 0))
         throw std::runtime_error("the loopback HTTP server could not listen on 127.0.0.1");
+    port_ = recorder_->serverPort();
+    bind(recorder_);
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() = default;
@@ -98,6 +117,7 @@ bool LoopbackHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSo
     RecordedRequest recorded;
     const QMetaEnum methods = QMetaEnum::fromType<QHttpServerRequest::Method>();
     recorded.method = QByteArray(methods.valueToKey(int(request.method()))).toUpper();
+    recorded.target = recorder_->takeTarget(socket);
     recorded.url = request.url();
     recorded.headers = request.headers();
     recorded.body = request.body();
@@ -117,9 +137,36 @@ bool LoopbackHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSo
     responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
     for (const auto &[name, value] : reply.headers)
         responder.writeHeader(name, value);
+    if (reply.endless) {
+        sendWithoutEnd(std::move(responder), socket, reply);
+        return true;
+    }
+    if (reply.announcedLength) {
+        responder.writeHeader("Content-Length", QByteArray::number(*reply.announcedLength));
+        responder.writeBody(QByteArray()); // ends the head; the body never follows
+        stalled_.push_back(std::move(responder));
+        return true;
+    }
     responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
     responder.writeBody(reply.body);
     return true;
+}
+
+void LoopbackHttpServer::sendWithoutEnd(QHttpServerResponder responder, QTcpSocket *socket, const CannedReply &reply)
+{
+    const QByteArray chunk = QByteArray::number(reply.body.size(), 16) + "\r\n" + reply.body + "\r\n";
+    responder.writeHeader("Transfer-Encoding", "chunked");
+    responder.writeBody(chunk);
+    stalled_.push_back(std::move(responder));
+    // A chunk a millisecond while the client keeps up, as a server elsewhere would send: writing
+    // whenever the socket can take more would keep this thread, which the client's replies need
+    // too, from doing anything else.
+    auto *pace = new QTimer(socket);
+    QObject::connect(pace, &QTimer::timeout, socket, [socket, chunk] {
+        if (socket->bytesToWrite() < chunk.size())
+            socket->write(chunk);
+    });
+    pace->start(1);
 }
 
 void LoopbackHttpServer::missingHandler(const QHttpServerRequest &, QTcpSocket *)

@@ -11,10 +11,13 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace TestSupport {
+
+class RequestTargetRecorder;
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -22,6 +25,8 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 struct RecordedRequest
 {
     QByteArray method;
+    // The request-target as it came on the wire, still percent-encoded.
+    QByteArray target;
     QUrl url;
     HttpHeaders headers;
     QByteArray body;
@@ -43,11 +48,17 @@ struct CannedReply
     HttpHeaders headers;
     // The request is kept open and never answered (a stalled server).
     bool neverAnswered = false;
+    // The head announces this length instead of the body's, and the body is never sent.
+    std::optional<qint64> announcedLength;
+    // The body is the chunk repeated without end, for as long as the client reads.
+    bool endless = false;
 
     static CannedReply withStatus(int status, QByteArray body = {});
     static CannedReply json(QByteArray body, int status = 200);
     static CannedReply redirect(const QUrl &location, int status = 302);
     static CannedReply stalled();
+    static CannedReply announcing(qint64 length);
+    static CannedReply endlessJson(QByteArray chunk);
 };
 
 // An HTTP/1.1 server on 127.0.0.1 at a free port, answering from routes the test sets and
@@ -73,7 +84,7 @@ public:
 
     QList<RecordedRequest> requests() const;
     QList<RecordedRequest> requestsTo(const QString &path) const;
-    // How many requests are being held open by stalled() replies.
+    // How many requests are being held open by stalled(), announcing() or endless replies.
     qsizetype stalledCount() const { return static_cast<qsizetype>(stalled_.size()); }
 
 protected:
@@ -81,6 +92,9 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
+    void sendWithoutEnd(QHttpServerResponder responder, QTcpSocket *socket, const CannedReply &reply);
+
+    RequestTargetRecorder *recorder_;
     quint16 port_ = 0;
     std::map<std::pair<QByteArray, QString>, Handler> routes_;
     mutable QMutex mutex_;

@@ -10,10 +10,6 @@
 
 namespace {
 
-struct HashTableUnref
-{
-    void operator()(GHashTable *table) const { g_hash_table_unref(table); }
-};
 struct SecretValueUnref
 {
     void operator()(SecretValue *value) const { secret_value_unref(value); }
@@ -27,19 +23,8 @@ struct ErrorFree
     void operator()(GError *error) const { g_error_free(error); }
 };
 
-using Attributes = std::unique_ptr<GHashTable, HashTableUnref>;
 using Secret = std::unique_ptr<SecretValue, SecretValueUnref>;
 using ErrorHolder = std::unique_ptr<GError, ErrorFree>;
-
-Attributes makeAttributes(const QString &service, const QString &accessGroup, const std::optional<QString> &account)
-{
-    Attributes attributes(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
-    g_hash_table_insert(attributes.get(), g_strdup("service"), g_strdup(service.toUtf8().constData()));
-    g_hash_table_insert(attributes.get(), g_strdup("accessGroup"), g_strdup(accessGroup.toUtf8().constData()));
-    if (account)
-        g_hash_table_insert(attributes.get(), g_strdup("account"), g_strdup(account->toUtf8().constData()));
-    return attributes;
-}
 
 std::optional<QString> utf8Text(SecretValue *value)
 {
@@ -83,7 +68,7 @@ QString Keychain::account(const QString &key) const
 
 QMap<QString, QString> Keychain::getAll()
 {
-    const Attributes attributes = makeAttributes(service_, accessGroup_, std::nullopt);
+    const KeychainItemAttributes attributes = keychainItemAttributes(service_, accessGroup_);
     GError *rawError = nullptr;
     const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
     const std::unique_ptr<GList, ListFree> items(
@@ -95,7 +80,7 @@ QMap<QString, QString> Keychain::getAll()
     const QString prefix = scope_ + QStringLiteral("::");
     for (GList *node = items.get(); node; node = node->next) {
         auto *item = static_cast<SecretRetrievable *>(node->data);
-        const Attributes itemAttributes(secret_retrievable_get_attributes(item));
+        const KeychainItemAttributes itemAttributes(secret_retrievable_get_attributes(item));
         const auto *accountText = static_cast<const gchar *>(g_hash_table_lookup(itemAttributes.get(), "account"));
         if (!accountText)
             continue;
@@ -116,23 +101,40 @@ QMap<QString, QString> Keychain::getAll()
 
 void Keychain::update(const QString &value, const QString &key)
 {
-    const Attributes attributes = makeAttributes(service_, accessGroup_, account(key));
+    const KeychainItemAttributes attributes = keychainItemAttributes(service_, accessGroup_, account(key));
     const QByteArray bytes = value.toUtf8();
     const Secret secret(secret_value_new(bytes.constData(), bytes.size(), "text/plain"));
-    const QString label = account(key) + QStringLiteral(" (") + service_ + u')';
     GError *rawError = nullptr;
-    // Replaces the data of an item with the same attributes, or adds the item.
+    // An item with these attributes, whoever stored it, is this key's item: its data is replaced.
+    // Storing would add a second item beside another client's, and a lookup may find either.
+    const std::unique_ptr<GList, ListFree> items(secret_service_search_sync(
+        nullptr, keychainItemSchema(), attributes.get(), SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK),
+        nullptr, &rawError));
+    ErrorHolder error(rawError);
+    if (error)
+        throw Error(Error::Case::failedToUpdateOrSetItem, describe(error.get()));
+    for (GList *node = items.get(); node; node = node->next) {
+        rawError = nullptr;
+        const gboolean replaced = secret_item_set_secret_sync(SECRET_ITEM(node->data), secret.get(), nullptr, &rawError);
+        error.reset(rawError);
+        if (!replaced || error)
+            throw Error(Error::Case::failedToUpdateOrSetItem, describe(error.get()));
+    }
+    if (items)
+        return;
+    const QString label = account(key) + QStringLiteral(" (") + service_ + u')';
+    rawError = nullptr;
     const gboolean stored = secret_password_storev_binary_sync(keychainItemSchema(), attributes.get(),
                                                                SECRET_COLLECTION_DEFAULT, label.toUtf8().constData(),
                                                                secret.get(), nullptr, &rawError);
-    const ErrorHolder error(rawError);
+    error.reset(rawError);
     if (!stored || error)
         throw Error(Error::Case::failedToUpdateOrSetItem, describe(error.get()));
 }
 
 std::optional<QString> Keychain::get(const QString &key)
 {
-    const Attributes attributes = makeAttributes(service_, accessGroup_, account(key));
+    const KeychainItemAttributes attributes = keychainItemAttributes(service_, accessGroup_, account(key));
     GError *rawError = nullptr;
     const Secret secret(secret_password_lookupv_binary_sync(keychainItemSchema(), attributes.get(), nullptr, &rawError));
     const ErrorHolder error(rawError);
@@ -143,7 +145,7 @@ std::optional<QString> Keychain::get(const QString &key)
 
 void Keychain::remove(const QString &key)
 {
-    const Attributes attributes = makeAttributes(service_, accessGroup_, account(key));
+    const KeychainItemAttributes attributes = keychainItemAttributes(service_, accessGroup_, account(key));
     GError *rawError = nullptr;
     const gboolean removed = secret_password_clearv_sync(keychainItemSchema(), attributes.get(), nullptr, &rawError);
     const ErrorHolder error(rawError);

@@ -62,6 +62,8 @@ FileLoggerImplementation::FileLoggerImplementation(Configuration configuration)
       lockFilePath_(logFilePath_ + QStringLiteral(".lock")),
       encodedLogFilePath_(QFile::encodeName(logFilePath_)),
       encodedLockFilePath_(QFile::encodeName(lockFilePath_)),
+      encodedFolder_(QFile::encodeName(configuration_.folder)),
+      encodedLogName_(QFile::encodeName(logName_)),
       worker_([this] { run(); })
 {
 }
@@ -175,24 +177,52 @@ int FileLoggerImplementation::currentStream()
 
 void FileLoggerImplementation::openLogFile()
 {
-    if (!ensureFolder())
+    const int folder = openFolder();
+    if (folder < 0)
         return;
-    const int descriptor = ::open(encodedLogFilePath_.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // Not through a link: whoever could put one here would choose where the lines go.
+    const int descriptor =
+        ::openat(folder, encodedLogName_.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (descriptor < 0 && errno == ELOOP)
+        reportRefusal(logFilePath_ + QStringLiteral(" is a symbolic link"));
+    ::close(folder);
     if (logDescriptor_ >= 0)
         ::close(logDescriptor_);
     logDescriptor_ = descriptor;
 }
 
-bool FileLoggerImplementation::ensureFolder() const
+int FileLoggerImplementation::openFolder()
 {
-    const QDir folder(configuration_.folder);
-    if (folder.exists())
-        return true;
-    // The lines may name the user's files and accounts: only the owner may read the folder.
-    const QString parent = QFileInfo(configuration_.folder).absolutePath();
-    QDir().mkpath(parent);
-    QDir().mkdir(configuration_.folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return folder.exists();
+    // The lines may name the user's files and accounts: only the owner may read the folder. A
+    // folder made elsewhere is used only when it is just as closed, and never through a link.
+    QDir().mkpath(QFileInfo(configuration_.folder).absolutePath());
+    if (::mkdir(encodedFolder_.constData(), 0700) != 0 && errno != EEXIST)
+        return -1;
+    const int folder = ::open(encodedFolder_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) {
+        struct stat link {};
+        if (::lstat(encodedFolder_.constData(), &link) == 0 && S_ISLNK(link.st_mode))
+            reportRefusal(configuration_.folder + QStringLiteral(" is a symbolic link"));
+        return -1;
+    }
+    struct stat status {};
+    if (::fstat(folder, &status) != 0 || status.st_uid != ::geteuid() || (status.st_mode & 077) != 0) {
+        reportRefusal(configuration_.folder + QStringLiteral(" is open to others than its owner"));
+        ::close(folder);
+        return -1;
+    }
+    return folder;
+}
+
+// Said once: the writer tries again with every line, and a line on standard error per log line
+// would bury everything else there.
+void FileLoggerImplementation::reportRefusal(const QString &reason)
+{
+    if (refusalReported_)
+        return;
+    refusalReported_ = true;
+    const QByteArray text = QStringLiteral("log file not written: %1\n").arg(reason).toLocal8Bit();
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.constData(), std::size_t(text.size()));
 }
 
 void FileLoggerImplementation::rotateLog()

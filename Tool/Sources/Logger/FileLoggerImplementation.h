@@ -20,7 +20,9 @@
 // past maxLogSize, keeps the maxLogs newest moved-aside files, and drops lines instead of letting
 // the live file grow past logOverflowLimit while it cannot be moved. Every process of the product
 // appends to the same live file; a lock file next to it lets one process at a time move it.
-// Nothing here reports a failure: a line that cannot be written is lost.
+// Nothing here reports a failure to its caller: a line that cannot be written is lost. A log
+// folder that is a symbolic link or open to other users, and a live file that is a symbolic link,
+// are refused, and the first refusal is said in one line on standard error.
 //
 // All work runs on one worker thread owned by the instance, one line at a time in the order the
 // lines were handed over, so callers on any thread never wait for the disk and no Qt event loop
@@ -77,7 +79,9 @@ private:
     // The descriptor to write the next line to, or -1 when the line is to be dropped.
     int currentStream();
     void openLogFile();
-    bool ensureFolder() const;
+    // A descriptor of the log folder, made when missing, or -1 when it cannot be had or is refused.
+    int openFolder();
+    void reportRefusal(const QString &reason);
     void rotateLog();
     void pruneLogs() const;
     void removeStaleLock() const;
@@ -89,9 +93,12 @@ private:
     const QString lockFilePath_;
     const QByteArray encodedLogFilePath_;
     const QByteArray encodedLockFilePath_;
+    const QByteArray encodedFolder_;
+    const QByteArray encodedLogName_;
 
     // Touched by the worker only.
     int logDescriptor_ = -1;
+    bool refusalReported_ = false;
 
     std::mutex mutex_;
     std::condition_variable wake_;

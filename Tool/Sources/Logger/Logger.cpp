@@ -1,5 +1,6 @@
 #include "Logger.h"
 
+#include "LogMessage.h"
 #include "LogTime.h"
 #include "LogsManager.h"
 #include "ProductConfiguration.h"
@@ -80,14 +81,14 @@ QString Logger::formatLine(LogLevel level, const QDateTime &time, const QString 
 {
     return prefix(level) % LogTime::withoutZone(time).view() % QLatin1StringView("] at file: ") % site.file
         % QLatin1StringView(" line: ") % LineNumberText(site.line).view() % QLatin1StringView(" function: ") % site.function
-        % QLatin1StringView(" message: ") % message;
+        % QLatin1StringView(" message: ") % LogMessage::contained(message);
 }
 
 QString Logger::formatErrorLine(const QDateTime &time, const std::exception &error, const LogSite &site)
 {
     return prefix(LogLevel::Error) % LogTime::withoutZone(time).view() % QLatin1StringView("]: at file: ") % site.file
         % QLatin1StringView(" line: ") % LineNumberText(site.line).view() % QLatin1StringView(" function: ") % site.function
-        % QLatin1StringView(" error: ") % QString::fromUtf8(error.what());
+        % QLatin1StringView(" error: ") % LogMessage::contained(QString::fromUtf8(error.what()));
 }
 
 void Logger::debug(const QString &message, const LogSite &site) const

@@ -34,7 +34,9 @@ public:
     // "[ERROR] [<time>]: at file: ... error: <the error's description>".
     void error(const std::exception &error, const LogSite &site = std::source_location::current()) const;
 
-    // The line as it is logged, without a trailing line feed.
+    // The line as it is logged, without a trailing line feed. The message (or the error's
+    // description) is inserted as LogMessage::contained() gives it, so the unified log, the
+    // in-memory list and the file all carry the same text.
     static QString formatLine(LogLevel level, const QDateTime &time, const QString &message, const LogSite &site);
     static QString formatErrorLine(const QDateTime &time, const std::exception &error, const LogSite &site);
 

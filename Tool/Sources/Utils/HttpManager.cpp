@@ -80,11 +80,58 @@ HttpResponse responseOf(const QNetworkReply &reply)
     return response;
 }
 
-HttpResult examine(QNetworkReply &reply, bool cancelled)
+// A reply's body as far as it has arrived.
+struct ReceivedBody
 {
+    QByteArray bytes;
+    bool aboveLimit = false;
+};
+
+// Takes the reply's body as it arrives and stops the reply as soon as the body is known to pass
+// the limit: by the length its head announces, when that is the length of what it will hand
+// over, else by what has arrived. The reply's own buffer is bounded as well, so the network
+// thread does not read far ahead of us; taking the body out as it comes is what keeps that
+// bound from stalling the reply short of the limit.
+std::shared_ptr<ReceivedBody> receiveBody(QNetworkReply &reply, qint64 limit)
+{
+    auto received = std::make_shared<ReceivedBody>();
+    reply.setReadBufferSize(limit + 1);
+    const auto stop = [&reply, received] {
+        received->aboveLimit = true;
+        received->bytes.clear();
+        reply.abort();
+    };
+    QObject::connect(&reply, &QNetworkReply::metaDataChanged, &reply, [&reply, limit, stop] {
+        // A compressed body's length says nothing of the body handed over, a redirect's nothing
+        // of the reply that follows it.
+        const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > limit && !reply.hasRawHeader("Content-Encoding")
+            && (status < 300 || status > 399))
+            stop();
+    });
+    QObject::connect(&reply, &QNetworkReply::readyRead, &reply, [&reply, limit, received, stop] {
+        if (received->aboveLimit)
+            return;
+        received->bytes += reply.readAll();
+        if (received->bytes.size() > limit)
+            stop();
+    });
+    return received;
+}
+
+HttpResult examine(QNetworkReply &reply, bool cancelled, ReceivedBody &body, qint64 limit)
+{
+    if (!body.aboveLimit && reply.isOpen()) {
+        body.bytes += reply.readAll();
+        body.aboveLimit = body.bytes.size() > limit;
+    }
     const HttpResponse response = responseOf(reply);
     const bool statusFailed = response.statusCode && (*response.statusCode < 200 || *response.statusCode > 299);
-    if (reply.error() != QNetworkReply::NoError && !(statusFailed && reportsHttpStatus(reply.error()))) {
+    if (body.aboveLimit && !statusFailed)
+        throw CustomSimpleError(QStringLiteral("http fetch data error: body larger than %1 bytes").arg(limit));
+    if (reply.error() != QNetworkReply::NoError
+        && !(statusFailed && (body.aboveLimit || reportsHttpStatus(reply.error())))) {
         // Qt ends a request that stalled past its transfer time-out as cancelled; only
         // cancelTask() cancels.
         if (reply.error() == QNetworkReply::OperationCanceledError && !cancelled)
@@ -95,7 +142,7 @@ HttpResult examine(QNetworkReply &reply, bool cancelled)
         throw CustomSimpleError(QStringLiteral("http response error, code: ") + QString::number(*response.statusCode)
                                 + QStringLiteral(", desc: ") + HttpStatusText::reasonPhrase(*response.statusCode));
     }
-    return {reply.readAll(), response};
+    return {std::move(body.bytes), response};
 }
 
 QString utf8OrEmpty(const QByteArray &bytes)
@@ -120,8 +167,8 @@ std::unique_ptr<QIODevice> streamOver(const QByteArray &data)
 
 } // namespace
 
-HttpManager::HttpManager(std::chrono::milliseconds timeout)
-    : timeout_(timeout), network_(std::make_unique<QNetworkAccessManager>()), tasks_(std::make_shared<HttpTaskTable>())
+HttpManager::HttpManager(std::chrono::milliseconds timeout, qint64 bodyLimit)
+    : timeout_(timeout), bodyLimit_(bodyLimit), network_(std::make_unique<QNetworkAccessManager>()), tasks_(std::make_shared<HttpTaskTable>())
 {
 }
 
@@ -141,8 +188,12 @@ QString HttpManager::urlString(const QString &url, const TextMap &parameters)
         return url;
     QUrl components = parseUrl(url);
     QUrlQuery query(components);
+    // QUrlQuery takes a "%41" in what it is given for an escape already made and sends "A": every
+    // character but the unreserved ones is escaped here, "%" first of all, so the server reads
+    // back exactly the caller's text.
     for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
-        query.addQueryItem(it.key(), it.value());
+        query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(it.key())),
+                           QString::fromLatin1(QUrl::toPercentEncoding(it.value())));
     components.setQuery(query);
     return components.toString(QUrl::FullyEncoded);
 }
@@ -169,7 +220,9 @@ QNetworkReply *HttpManager::send(const HttpRequest &request)
 QCoro::Task<HttpResult> HttpManager::fetchData(std::optional<QUuid> taskId, HttpRequest request)
 {
     const std::shared_ptr<HttpTaskTable> tasks = tasks_;
+    const qint64 bodyLimit = bodyLimit_;
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(send(request));
+    const std::shared_ptr<ReceivedBody> body = receiveBody(*reply, bodyLimit);
     std::shared_ptr<HttpRunningTask> running;
     if (taskId) {
         running = std::make_shared<HttpRunningTask>();
@@ -179,7 +232,7 @@ QCoro::Task<HttpResult> HttpManager::fetchData(std::optional<QUuid> taskId, Http
     co_await reply.get();
     if (taskId)
         tasks->removeIfOwn(*taskId, running);
-    co_return examine(*reply, running && running->cancelled);
+    co_return examine(*reply, running && running->cancelled, *body, bodyLimit);
 }
 
 QCoro::Task<HttpResult> HttpManager::get(QString url, TextMap parameters, TextMap headers, std::optional<QUuid> taskId)

@@ -27,6 +27,11 @@
 // NetworkError; an address that does not parse throws CustomSimpleError before any request is
 // made. A request given a task id can be cancelled with cancelTask() from any thread.
 //
+// Every body is held in memory, so a reply whose body passes the body limit is stopped there and
+// throws CustomSimpleError("http fetch data error: body larger than <limit> bytes"); a failed
+// status still throws its own error. Parameter names and values reach the server as given: every
+// character but the unreserved ones is percent-encoded, "%" included.
+//
 // Made and used on the event-loop thread. Operations take their arguments by value because a
 // caller may keep the task and await it later.
 class HttpManager
@@ -35,9 +40,11 @@ public:
     using TextMap = QMap<QString, QString>;
 
     static constexpr std::chrono::milliseconds defaultTimeout = std::chrono::seconds(60);
+    static constexpr qint64 defaultBodyLimit = 16 * 1024 * 1024;
 
-    // `timeout` is how long a request may go without any data moving before it fails.
-    explicit HttpManager(std::chrono::milliseconds timeout = defaultTimeout);
+    // `timeout` is how long a request may go without any data moving before it fails;
+    // `bodyLimit` is the largest reply body, in bytes, that a request takes.
+    explicit HttpManager(std::chrono::milliseconds timeout = defaultTimeout, qint64 bodyLimit = defaultBodyLimit);
     virtual ~HttpManager();
     HttpManager(const HttpManager &) = delete;
     HttpManager &operator=(const HttpManager &) = delete;
@@ -104,6 +111,7 @@ private:
     QNetworkReply *send(const HttpRequest &request);
 
     std::chrono::milliseconds timeout_;
+    qint64 bodyLimit_;
     std::unique_ptr<QNetworkAccessManager> network_;
     // Shared with running fetches, which must not reach the manager after they suspend.
     std::shared_ptr<HttpTaskTable> tasks_;

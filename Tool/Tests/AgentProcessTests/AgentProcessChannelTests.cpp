@@ -115,9 +115,10 @@ TEST(AgentProcessChannel, LogsStandardErrorOncePerRunAlsoWhenEmpty)
         QString logged;
     } runs[] = {
         {"", ""},
-        {"a\nb\n", "a\nb\n"},
+        // A log line's further lines begin with a tab.
+        {"a\nb\n", "a\n\tb\n"},
         {"last line without its end", "last line without its end\n"},
-        {"windows\r\nlines\r\n", "windows\nlines\n"},
+        {"windows\r\nlines\r\n", "windows\n\tlines\n"},
     };
     TestSupport::ScopedLogCapture log;
     StandInAgent agent;

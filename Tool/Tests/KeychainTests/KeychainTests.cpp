@@ -3,7 +3,6 @@
 #include <Keychain/Keychain.h>
 #include <Keychain/KeychainItemSchema.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
@@ -11,29 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 // The platform keychain on the test session's Secret Service.
 namespace {
 
-struct HashTableUnref
-{
-    void operator()(GHashTable *table) const { g_hash_table_unref(table); }
-};
-using Attributes = std::unique_ptr<GHashTable, HashTableUnref>;
-
-Attributes attributes(const QString &service, const QString &accessGroup, const std::optional<QString> &account = {})
-{
-    Attributes table(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
-    g_hash_table_insert(table.get(), g_strdup("service"), g_strdup(service.toUtf8().constData()));
-    g_hash_table_insert(table.get(), g_strdup("accessGroup"), g_strdup(accessGroup.toUtf8().constData()));
-    if (account)
-        g_hash_table_insert(table.get(), g_strdup("account"), g_strdup(account->toUtf8().constData()));
-    return table;
-}
-
 // Stores raw bytes as an item, as another program could.
-void storeItem(const Attributes &itemAttributes, const QByteArray &data)
+void storeItem(const KeychainItemAttributes &itemAttributes, const QByteArray &data)
 {
     SecretValue *value = secret_value_new(data.constData(), data.size(), "application/octet-stream");
     GError *error = nullptr;
@@ -43,7 +27,7 @@ void storeItem(const Attributes &itemAttributes, const QByteArray &data)
     ASSERT_TRUE(stored) << (error ? error->message : "");
 }
 
-int countItems(const Attributes &query)
+int countItems(const KeychainItemAttributes &query)
 {
     GError *error = nullptr;
     GList *items = secret_password_searchv_sync(keychainItemSchema(), query.get(), SECRET_SEARCH_ALL, nullptr, &error);
@@ -53,20 +37,50 @@ int countItems(const Attributes &query)
     return count;
 }
 
-void clearItems(const Attributes &query)
+void clearItems(const KeychainItemAttributes &query)
 {
     secret_password_clearv_sync(keychainItemSchema(), query.get(), nullptr, nullptr);
+}
+
+// secret-tool, another Secret Service client, run on the test's session. Its items carry the
+// attributes they are given and nothing else.
+QByteArray secretTool(QStringList arguments, const QByteArray &input = {})
+{
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"), arguments);
+    tool.write(input);
+    tool.closeWriteChannel();
+    EXPECT_TRUE(tool.waitForFinished(30000)) << arguments.join(u' ').toStdString();
+    return tool.readAllStandardOutput();
+}
+
+QStringList itemArguments(const QString &service, const QString &accessGroup, const QString &account)
+{
+    return {QStringLiteral("service"), service, QStringLiteral("accessGroup"), accessGroup, QStringLiteral("account"), account};
+}
+
+// The secrets of every item with the three attributes, as secret-tool sees them.
+QStringList secretsSeenBySecretTool(const QString &service, const QString &accessGroup, const QString &account)
+{
+    QStringList secrets;
+    const QByteArray listing = secretTool(QStringList{QStringLiteral("search"), QStringLiteral("--all")}
+                                          + itemArguments(service, accessGroup, account));
+    for (const QByteArray &line : listing.split('\n')) {
+        if (line.startsWith("secret = "))
+            secrets.append(QString::fromUtf8(line.mid(qsizetype(strlen("secret = ")))));
+    }
+    return secrets;
 }
 
 class SecretServiceKeychain : public testing::Test
 {
 protected:
-    void SetUp() override { clearItems(attributes(base(), group())); }
+    void SetUp() override { clearItems(keychainItemAttributes(base(), group())); }
     void TearDown() override
     {
-        clearItems(attributes(base(), group()));
-        clearItems(attributes(base(), QStringLiteral("another.group")));
-        clearItems(attributes(base() + QStringLiteral(".other"), group()));
+        clearItems(keychainItemAttributes(base(), group()));
+        clearItems(keychainItemAttributes(base(), QStringLiteral("another.group")));
+        clearItems(keychainItemAttributes(base() + QStringLiteral(".other"), group()));
     }
 
     static QString base() { return testBundleIdentifierBase(); }
@@ -82,11 +96,11 @@ TEST_F(SecretServiceKeychain, ItemsAreNamedByServiceAccessGroupAndScopedAccount)
     EXPECT_EQ(keychain.accessGroup(), group());
     keychain.update(QStringLiteral("v"), QStringLiteral("token"));
     keychain.update(QStringLiteral("w"), QStringLiteral("token"));
-    EXPECT_EQ(countItems(attributes(base(), group(), QStringLiteral("apiKey::token"))), 1) << "one item, replaced";
+    EXPECT_EQ(countItems(keychainItemAttributes(base(), group(), QStringLiteral("apiKey::token"))), 1) << "one item, replaced";
 
     Keychain unscoped{QString()};
     unscoped.update(QStringLiteral("p"), QStringLiteral("plain"));
-    EXPECT_EQ(countItems(attributes(base(), group(), QStringLiteral("plain"))), 1);
+    EXPECT_EQ(countItems(keychainItemAttributes(base(), group(), QStringLiteral("plain"))), 1);
     EXPECT_EQ(unscoped.getAll(), (QMap<QString, QString>{{QStringLiteral("apiKey::token"), QStringLiteral("w")},
                                                          {QStringLiteral("plain"), QStringLiteral("p")}}));
 
@@ -96,9 +110,9 @@ TEST_F(SecretServiceKeychain, ItemsAreNamedByServiceAccessGroupAndScopedAccount)
 
 TEST_F(SecretServiceKeychain, ItemsOfOtherServicesAccessGroupsOrWithoutTextDataAreLeftOut)
 {
-    storeItem(attributes(base(), group(), QStringLiteral("apiKey::binary")), QByteArray("\xff\xfe\x00\x80", 4));
-    storeItem(attributes(base(), QStringLiteral("another.group"), QStringLiteral("apiKey::elsewhere")), "x");
-    storeItem(attributes(base() + QStringLiteral(".other"), group(), QStringLiteral("apiKey::elsewhere")), "y");
+    storeItem(keychainItemAttributes(base(), group(), QStringLiteral("apiKey::binary")), QByteArray("\xff\xfe\x00\x80", 4));
+    storeItem(keychainItemAttributes(base(), QStringLiteral("another.group"), QStringLiteral("apiKey::elsewhere")), "x");
+    storeItem(keychainItemAttributes(base() + QStringLiteral(".other"), group(), QStringLiteral("apiKey::elsewhere")), "y");
     Keychain keychain(QStringLiteral("apiKey"));
     keychain.update(QStringLiteral("ok"), QStringLiteral("text"));
 
@@ -107,33 +121,33 @@ TEST_F(SecretServiceKeychain, ItemsOfOtherServicesAccessGroupsOrWithoutTextDataA
     EXPECT_EQ(keychain.getAll(), (QMap<QString, QString>{{QStringLiteral("text"), QStringLiteral("ok")}}));
 }
 
-// Run in a child process whose session bus has no Secret Service (see the test below).
-TEST(KeychainWithoutSecretService, ChildFailsEveryOperation)
+TEST_F(SecretServiceKeychain, ItemsOfOtherSecretServiceClientsAreReadReplacedAndRemoved)
 {
-    if (!qEnvironmentVariableIsSet("NAVELLO_KEYCHAIN_TEST_CHILD"))
-        GTEST_SKIP() << "runs only as the child of FailsWithoutStoringAnythingElsewhere";
+    const QString account = QStringLiteral("apiKey::foreign");
+    secretTool(QStringList{QStringLiteral("store"), QStringLiteral("--label=stored elsewhere")}
+                   + itemArguments(base(), group(), account),
+               "from another client");
+    ASSERT_EQ(secretsSeenBySecretTool(base(), group(), account), QStringList{QStringLiteral("from another client")});
+
     Keychain keychain(QStringLiteral("apiKey"));
-    try {
-        keychain.update(QStringLiteral("secret-value"), QStringLiteral("token"));
-        ADD_FAILURE() << "update must fail";
-    } catch (const Keychain::Error &error) {
-        EXPECT_EQ(error.errorCase(), Keychain::Error::Case::failedToUpdateOrSetItem);
-    }
-    EXPECT_EQ(keychain.get(QStringLiteral("token")), std::nullopt);
-    EXPECT_TRUE(keychain.getAll().isEmpty());
-    try {
-        keychain.remove(QStringLiteral("token"));
-        ADD_FAILURE() << "remove must fail";
-    } catch (const Keychain::Error &error) {
-        EXPECT_EQ(error.errorCase(), Keychain::Error::Case::failedToDeleteFromKeyChain);
-    }
+    EXPECT_EQ(keychain.get(QStringLiteral("foreign")), QStringLiteral("from another client"));
+    EXPECT_EQ(keychain.getAll(),
+              (QMap<QString, QString>{{QStringLiteral("foreign"), QStringLiteral("from another client")}}));
+
+    keychain.update(QStringLiteral("replaced"), QStringLiteral("foreign"));
+    EXPECT_EQ(secretsSeenBySecretTool(base(), group(), account), QStringList{QStringLiteral("replaced")})
+        << "the item itself is replaced, not joined by a second one";
+    EXPECT_EQ(keychain.get(QStringLiteral("foreign")), QStringLiteral("replaced"));
+
+    keychain.remove(QStringLiteral("foreign"));
+    EXPECT_TRUE(secretsSeenBySecretTool(base(), group(), account).isEmpty());
+    EXPECT_EQ(keychain.get(QStringLiteral("foreign")), std::nullopt);
 }
 
 TEST(KeychainWithoutSecretService, FailsWithoutStoringAnythingElsewhere)
 {
     QTemporaryDir sandbox;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("NAVELLO_KEYCHAIN_TEST_CHILD"), QStringLiteral("1"));
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + sandbox.filePath("no-bus"));
     for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         const QString folder = sandbox.filePath(QString::fromLatin1(variable));
@@ -142,14 +156,15 @@ TEST(KeychainWithoutSecretService, FailsWithoutStoringAnythingElsewhere)
     }
     QProcess child;
     child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=KeychainWithoutSecretService.ChildFailsEveryOperation")});
+    child.start(QStringLiteral(KEYCHAIN_WITHOUT_SERVICE), {QStringLiteral("secret-value")});
     ASSERT_TRUE(child.waitForFinished(30000));
-    const QByteArray output = child.readAll();
+    const QByteArray output = child.readAllStandardOutput();
     EXPECT_EQ(child.exitCode(), 0) << output.constData();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
-    EXPECT_FALSE(output.contains("secret-value"));
+    EXPECT_EQ(output, "update: failedToUpdateOrSetItem\n"
+                      "get: nothing\n"
+                      "getAll: empty\n"
+                      "remove: failedToDeleteFromKeyChain\n");
+    EXPECT_FALSE(child.readAllStandardError().contains("secret-value"));
 
     // No file anywhere in the child's home or XDG folders holds the value.
     QDirIterator files(sandbox.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

@@ -1,35 +1,12 @@
 #include <Keychain/UserDefaultsBaseAPIKeychain.h>
 #include <Preferences/UserDefaults.h>
+#include <Support/SettingsSupport/MemoryStore.h>
 
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// A settings store that remembers every write.
-class RecordingDefaults : public UserDefaultsType
-{
-public:
-    std::optional<QVariant> valueForKey(const QString &key) const override
-    {
-        const auto found = values.constFind(key);
-        return found == values.cend() ? std::nullopt : std::optional<QVariant>(*found);
-    }
-    void setValueForKey(const std::optional<QVariant> &value, const QString &key) override
-    {
-        writes.append({key, value.value_or(QVariant())});
-        if (value)
-            values.insert(key, *value);
-        else
-            values.remove(key);
-    }
-
-    QVariantMap values;
-    QList<QPair<QString, QVariant>> writes;
-};
-
-} // namespace
+using TestSupport::MemoryStore;
 
 TEST(UserDefaultsBaseAPIKeychain, KeepsTheScopeAsOneDictionaryOfTextsInTheSettingsFile)
 {
@@ -49,14 +26,14 @@ TEST(UserDefaultsBaseAPIKeychain, KeepsTheScopeAsOneDictionaryOfTextsInTheSettin
 
 TEST(UserDefaultsBaseAPIKeychain, RemovingAMissingKeyRewritesTheUnchangedDictionary)
 {
-    const auto defaults = std::make_shared<RecordingDefaults>();
+    const auto defaults = std::make_shared<MemoryStore>();
     UserDefaultsBaseAPIKeychain store(QStringLiteral("s"), defaults);
     store.update(QStringLiteral("v"), QStringLiteral("k"));
-    defaults->writes.clear();
+    defaults->writes = 0;
     store.remove(QStringLiteral("missing"));
-    ASSERT_EQ(defaults->writes.size(), 1);
-    EXPECT_EQ(defaults->writes.first().first, "UserDefaultsBaseAPIKeychain-s");
-    EXPECT_EQ(defaults->writes.first().second.toMap(), (QVariantMap{{QStringLiteral("k"), QStringLiteral("v")}}));
+    EXPECT_EQ(defaults->writes, 1);
+    EXPECT_EQ(defaults->values, (QVariantMap{{QStringLiteral("UserDefaultsBaseAPIKeychain-s"),
+                                              QVariantMap{{QStringLiteral("k"), QStringLiteral("v")}}}}));
 }
 
 TEST(UserDefaultsBaseAPIKeychain, AStoredValueOfAnotherKindReadsAsEmptyAndIsReplacedByTheNextWrite)
@@ -68,7 +45,7 @@ TEST(UserDefaultsBaseAPIKeychain, AStoredValueOfAnotherKindReadsAsEmptyAndIsRepl
         QVariantList{QStringLiteral("k")},
     };
     for (const QVariant &wrong : wrongKinds) {
-        const auto defaults = std::make_shared<RecordingDefaults>();
+        const auto defaults = std::make_shared<MemoryStore>();
         defaults->values.insert(QStringLiteral("UserDefaultsBaseAPIKeychain-s"), wrong);
         UserDefaultsBaseAPIKeychain store(QStringLiteral("s"), defaults);
         EXPECT_TRUE(store.getAll().isEmpty()) << wrong.typeName();

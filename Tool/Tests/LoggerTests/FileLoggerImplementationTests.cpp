@@ -1,8 +1,10 @@
 #include <Logger/FileLoggerImplementation.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,10 +38,17 @@ protected:
     QString lockFile() const { return path(QStringLiteral("com.example.product.log.lock")); }
     QString rotatedFile() const { return path(QStringLiteral("com.example.product-20310506070809.log")); }
 
+    // The log folder as the writer makes it: only its owner may use it.
+    void makeFolder() const
+    {
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        ASSERT_TRUE(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
     // A file of the given size whose content is holes (no disk space used) after a marker.
     void makeFile(const QString &file, qint64 size, const QByteArray &marker = "existing\n") const
     {
-        ASSERT_TRUE(QDir().mkpath(folder()));
+        makeFolder();
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(marker.left(size));
@@ -136,6 +145,114 @@ TEST_F(FileLoggerImplementationTest, DropsEveryLineWhenTheFolderCannotBeCreated)
     writeLine(writer);
     EXPECT_FALSE(QFileInfo::exists(folder()));
 }
+
+enum class LogPlace { OwnerOnlyFolder, LinkedFile, LinkedOwnerOnlyFolder, LinkedOpenFolder, OpenFolder, GroupFolder };
+
+struct LogPlaceCase
+{
+    LogPlace place;
+    const char *name;
+    const char *refusal; // the end of the line on standard error; empty when the lines are written
+};
+
+void PrintTo(const LogPlaceCase &value, std::ostream *out)
+{
+    *out << value.name;
+}
+
+class LogPlaces : public FileLoggerImplementationTest, public testing::WithParamInterface<LogPlaceCase>
+{
+protected:
+    QString elsewhere(const QString &name) const { return root_.filePath(QStringLiteral("elsewhere/") + name); }
+
+    void makeOtherFolder(const QString &path, QFile::Permissions permissions) const
+    {
+        ASSERT_TRUE(QDir().mkpath(path));
+        ASSERT_TRUE(QFile::setPermissions(path, permissions));
+    }
+
+    void prepare() const
+    {
+        const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        const QFile::Permissions open = ownerOnly | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        switch (GetParam().place) {
+        case LogPlace::OwnerOnlyFolder:
+            makeFolder();
+            break;
+        case LogPlace::LinkedFile:
+            makeFolder();
+            makeOtherFolder(elsewhere({}), ownerOnly);
+            makeFile(elsewhere(QStringLiteral("target")), 7, "target\n");
+            ASSERT_TRUE(QFile::link(elsewhere(QStringLiteral("target")), liveFile()));
+            break;
+        case LogPlace::LinkedOwnerOnlyFolder:
+        case LogPlace::LinkedOpenFolder:
+            makeOtherFolder(elsewhere(QStringLiteral("logs")), GetParam().place == LogPlace::LinkedOpenFolder ? open : ownerOnly);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(folder()).absolutePath()));
+            ASSERT_TRUE(QFile::link(elsewhere(QStringLiteral("logs")), folder()));
+            break;
+        case LogPlace::OpenFolder:
+            makeOtherFolder(folder(), open);
+            break;
+        case LogPlace::GroupFolder:
+            makeOtherFolder(folder(), ownerOnly | QFile::ReadGroup | QFile::ExeGroup);
+            break;
+        }
+    }
+
+    // Every file below the test's root with its content, links as links.
+    QMap<QString, QByteArray> everyFile() const
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator found(root_.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDirIterator::Subdirectories);
+        while (found.hasNext()) {
+            const QFileInfo entry(found.next());
+            files.insert(entry.filePath(), entry.isSymLink() ? "-> " + QFile::encodeName(entry.symLinkTarget())
+                                                             : (entry.isFile() ? contents(entry.filePath()) : "folder"));
+        }
+        return files;
+    }
+};
+
+// Another user can neither redirect the lines through a link nor read them from an open folder:
+// the writer refuses such a place, says so once, and writes nothing anywhere.
+TEST_P(LogPlaces, AreUsedOnlyWhenNoLinkIsInTheWayAndOnlyTheOwnerCanEnter)
+{
+    prepare();
+    const QMap<QString, QByteArray> before = everyFile();
+    testing::internal::CaptureStderr();
+    {
+        FileLoggerImplementation writer(configuration());
+        for (int i = 0; i < 3; ++i)
+            writeLine(writer);
+    }
+    const QString printed = QString::fromStdString(testing::internal::GetCapturedStderr());
+
+    const QStringList refusals = printed.split(u'\n').filter(QStringLiteral("log file not written"));
+    if (QByteArray(GetParam().refusal).isEmpty()) {
+        EXPECT_TRUE(refusals.isEmpty()) << printed.toStdString();
+        EXPECT_EQ(contents(liveFile()), line + line + line);
+        return;
+    }
+    ASSERT_EQ(refusals.size(), 1) << printed.toStdString();
+    EXPECT_TRUE(refusals.first().endsWith(QString::fromUtf8(GetParam().refusal))) << refusals.first().toStdString();
+    EXPECT_EQ(everyFile(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, LogPlaces,
+    testing::Values(LogPlaceCase{LogPlace::OwnerOnlyFolder, "owner-only folder", ""},
+                    LogPlaceCase{LogPlace::LinkedFile, "live file is a link", "com.example.product.log is a symbolic link"},
+                    LogPlaceCase{LogPlace::LinkedOwnerOnlyFolder, "folder is a link to an owner-only folder",
+                                 "Library/Logs/OrvantaNavello is a symbolic link"},
+                    LogPlaceCase{LogPlace::LinkedOpenFolder, "folder is a link to an open folder",
+                                 "Library/Logs/OrvantaNavello is a symbolic link"},
+                    LogPlaceCase{LogPlace::OpenFolder, "folder open to everyone",
+                                 "Library/Logs/OrvantaNavello is open to others than its owner"},
+                    LogPlaceCase{LogPlace::GroupFolder, "folder open to the group",
+                                 "Library/Logs/OrvantaNavello is open to others than its owner"}),
+    [](const testing::TestParamInfo<LogPlaceCase> &info) { return std::to_string(int(info.param.place)); });
 
 struct BoundaryCase
 {

@@ -45,17 +45,61 @@ INSTANTIATE_TEST_SUITE_P(
     Levels, LineFormat,
     testing::Values(
         LineCase{LogLevel::Debug,
-                 "[DEBUG] [2024-02-29T07:05:09] at file: /src/Tool/Sources/Feature/Thing.swift line: 3 function: Thing::doIt message: two\nlines"},
+                 "[DEBUG] [2024-02-29T07:05:09] at file: /src/Tool/Sources/Feature/Thing.swift line: 3 function: Thing::doIt message: two\n\tlines"},
         LineCase{LogLevel::Info,
-                 "[INFO] [2024-02-29T07:05:09] at file: /src/Tool/Sources/Feature/Thing.swift line: 3 function: Thing::doIt message: two\nlines"},
+                 "[INFO] [2024-02-29T07:05:09] at file: /src/Tool/Sources/Feature/Thing.swift line: 3 function: Thing::doIt message: two\n\tlines"},
         LineCase{LogLevel::Error,
-                 "[ERROR] [2024-02-29T07:05:09] at file: /src/Tool/Sources/Feature/Thing.swift line: 3 function: Thing::doIt message: two\nlines"}));
+                 "[ERROR] [2024-02-29T07:05:09] at file: /src/Tool/Sources/Feature/Thing.swift line: 3 function: Thing::doIt message: two\n\tlines"}));
 
 TEST(LoggerLine, ErrorValueLineHasAColonAfterTheStamp)
 {
     EXPECT_EQ(Logger::formatErrorLine(time, std::runtime_error("disk full"), site),
               "[ERROR] [2024-02-29T07:05:09]: at file: /src/Tool/Sources/Feature/Thing.swift line: 3 function: Thing::doIt error: disk full");
 }
+
+struct MessageCase
+{
+    const char *name;
+    QString message;
+    QString logged;
+};
+
+void PrintTo(const MessageCase &value, std::ostream *out)
+{
+    *out << value.name;
+}
+
+class MessageText : public testing::TestWithParam<MessageCase>
+{
+};
+
+// A message can neither start a line that reads as a line of its own nor carry a control
+// character to the file or a terminal showing it; everything else is logged as given.
+TEST_P(MessageText, KeepsEveryLineOfAMessageInsideItsOwnLogLine)
+{
+    const QString head = QStringLiteral("[INFO] [2024-02-29T07:05:09] at file: /src/Tool/Sources/Feature/Thing.swift line: 3 "
+                                        "function: Thing::doIt message: ");
+    EXPECT_EQ(Logger::formatLine(LogLevel::Info, time, GetParam().message, site), head + GetParam().logged);
+    EXPECT_EQ(Logger::formatErrorLine(time, std::runtime_error(GetParam().message.toStdString()), site),
+              QStringLiteral("[ERROR] [2024-02-29T07:05:09]: at file: /src/Tool/Sources/Feature/Thing.swift line: 3 "
+                             "function: Thing::doIt error: ")
+                  + GetParam().logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, MessageText,
+    testing::Values(
+        MessageCase{"plain", QStringLiteral("日志 \U0001F600 C:\\path \\n"), QStringLiteral("日志 \U0001F600 C:\\path \\n")},
+        MessageCase{"forged line", QStringLiteral("ok\n[ERROR] [2024-02-29T07:05:10] at file: f line: 1 function: g message: m"),
+                    QStringLiteral("ok\n\t[ERROR] [2024-02-29T07:05:10] at file: f line: 1 function: g message: m")},
+        MessageCase{"blank lines", QStringLiteral("a\n\nb\n\n"), QStringLiteral("a\n\t\n\tb\n\t\n")},
+        MessageCase{"ends with a line feed", QStringLiteral("last\n"), QStringLiteral("last\n")},
+        MessageCase{"carriage return", QStringLiteral("cr\r\nlf\rback"), QStringLiteral("cr\\r\n\tlf\\rback")},
+        MessageCase{"tab", QStringLiteral("a\tb"), QStringLiteral("a\\tb")},
+        MessageCase{"terminal escape", QStringLiteral("\x1b[2J\x1b]0;title\x07"), QStringLiteral("\\x1B[2J\\x1B]0;title\\x07")},
+        MessageCase{"other controls", QStringLiteral("soh \x01 del \x7f c1 \x85\x9b"),
+                    QStringLiteral("soh \\x01 del \\x7F c1 \\x85\\x9B")}),
+    [](const testing::TestParamInfo<MessageCase> &info) { return std::to_string(info.index); });
 
 struct SharedLoggerCase
 {
@@ -152,6 +196,22 @@ TEST(Logger, KeepsDebugLinesOutOfTheFileAndSharesFileAndListBetweenCategories)
     EXPECT_TRUE(list[list.size() - 3].message.endsWith(QStringLiteral("message: debug of first")));
     EXPECT_TRUE(list[list.size() - 2].message.endsWith(QStringLiteral("message: info of second")));
     EXPECT_TRUE(list[list.size() - 1].message.endsWith(QStringLiteral("message: error of first")));
+}
+
+TEST(Logger, GivesTheFileTheListAndTheUnifiedLogTheSameContainedMessage)
+{
+    const TestSupport::ScopedLogCapture capture;
+    Logger::client().info(QStringLiteral("first\n[INFO] [2024-02-29T07:05:10] at file: f line: 1 function: g message: forged\x1b[0m"));
+
+    ASSERT_EQ(capture->entries().size(), 1);
+    const QString logged = capture->entries().constFirst().message;
+    EXPECT_TRUE(logged.endsWith(QStringLiteral("message: first\n\t[INFO] [2024-02-29T07:05:10] at file: f line: 1 "
+                                               "function: g message: forged\\x1B[0m")))
+        << logged.toStdString();
+    EXPECT_TRUE(LogsManager::shared().logsTemp().constLast().message.endsWith(QStringLiteral(" - ") + logged));
+    const QByteArray file = logFileContents();
+    EXPECT_TRUE(file.endsWith(logged.toUtf8() + '\n'));
+    EXPECT_FALSE(file.contains("\n[INFO] [2024-02-29T07:05:10]"));
 }
 
 TEST(Logger, EndsEachFileLineWithExactlyOneLineFeed)

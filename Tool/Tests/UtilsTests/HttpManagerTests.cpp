@@ -4,7 +4,12 @@
 #include <Utils/HttpManager.h>
 #include <Utils/NetworkError.h>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <iterator>
 
 #include <thread>
 
@@ -124,16 +129,57 @@ TEST_F(HttpManagerTest, QueryParametersFollowTheItemsTheAddressAlreadyHas)
     EXPECT_EQ(HttpManager::urlString("not a url at all", {}), "not a url at all");
 
     server.on("GET", "/query", CannedReply::withStatus(200));
-    await(manager.get(server.urlString("/query?z=26&a=1"), {{"m", "x y&z=1"}, {"c", "100%+é"}}));
+    await(manager.get(server.urlString("/query?z=26&a=1"), {{"m", "x"}, {"c", "y"}}));
     const QList<RecordedRequest> requests = server.requestsTo("/query");
     ASSERT_EQ(requests.size(), 1);
-    const auto items = requests.first().query().queryItems(QUrl::FullyDecoded);
-    ASSERT_EQ(items.size(), 4);
-    EXPECT_EQ(items[0], qMakePair(QStringLiteral("z"), QStringLiteral("26")));
-    EXPECT_EQ(items[1], qMakePair(QStringLiteral("a"), QStringLiteral("1")));
-    const QList<QPair<QString, QString>> added = items.mid(2);
-    EXPECT_TRUE(added.contains(qMakePair(QStringLiteral("m"), QStringLiteral("x y&z=1"))));
-    EXPECT_TRUE(added.contains(qMakePair(QStringLiteral("c"), QStringLiteral("100%+é"))));
+    EXPECT_EQ(requests.first().target, "/query?z=26&a=1&c=y&m=x");
+}
+
+// Checked on the request line as it came on the wire and decoded by hand: a decoder that treats
+// "%41" in a value as an escape would hide exactly the fault this looks for.
+TEST_F(HttpManagerTest, ParameterNamesAndValuesReachTheServerExactlyAsGiven)
+{
+    struct Case
+    {
+        QString name;
+        QString value;
+        QByteArray onTheWire; // empty where only the round trip is checked
+    };
+    const Case cases[] = {
+        {"k", "d%41#é", "k=d%2541%23%C3%A9"},
+        {"n%41", "100%", "n%2541=100%25"},
+        {"plus", "a+b c", "plus=a%2Bb%20c"},
+        {"pair", "x&y=1", "pair=x%26y%3D1"},
+        {"bad escape", "%zz%", {}},
+        {"delimiters", "/?:@!$'()*,;[]", {}},
+        {"名", "值 😀", {}},
+    };
+    HttpManager::TextMap parameters;
+    for (const Case &c : cases)
+        parameters.insert(c.name, c.value);
+    server.on("GET", "/query", CannedReply::withStatus(200));
+    await(manager.get(server.urlString("/query?own=1"), parameters));
+
+    const QByteArray target = server.requestsTo("/query").last().target;
+    ASSERT_TRUE(target.startsWith("/query?own=1&")) << target.constData();
+    const QList<QByteArray> items = target.mid(qsizetype(strlen("/query?own=1&"))).split('&');
+    ASSERT_EQ(items.size(), qsizetype(std::size(cases)));
+    const QRegularExpression escapedOnly(QStringLiteral("^([A-Za-z0-9._~-]|%[0-9A-F]{2})*$"));
+    QMap<QString, QString> received;
+    for (const QByteArray &item : items) {
+        const QList<QByteArray> nameAndValue = item.split('=');
+        ASSERT_EQ(nameAndValue.size(), 2) << item.constData();
+        for (const QByteArray &part : nameAndValue)
+            EXPECT_TRUE(escapedOnly.match(QString::fromLatin1(part)).hasMatch()) << item.constData();
+        received.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(nameAndValue[0])),
+                        QString::fromUtf8(QByteArray::fromPercentEncoding(nameAndValue[1])));
+    }
+    for (const Case &c : cases) {
+        EXPECT_EQ(received.value(c.name), c.value) << c.name.toStdString();
+        if (!c.onTheWire.isEmpty()) {
+            EXPECT_TRUE(items.contains(c.onTheWire)) << c.onTheWire.constData() << " in " << target.constData();
+        }
+    }
 }
 
 TEST_F(HttpManagerTest, PostSendsBodyAndJsonContentTypeOnlyForANonEmptyBody)
@@ -228,6 +274,47 @@ TEST(JsonResponse, WritesOnlyPresentMembers)
     EXPECT_EQ(JsonUtils::objectToJson(JsonResponse<Payload>{0, std::nullopt, QStringLiteral("r"), std::nullopt}),
               R"({"code":0,"requestId":"r"})");
     EXPECT_EQ(JsonUtils::objectToJson(JsonResponse<Payload>{}), "{}");
+}
+
+// A refused reply must end at once, not when the server stops sending: an endless body and a
+// head that announces a huge one both end in the refusal well inside the await's time-out.
+TEST_F(HttpManagerTest, RepliesAboveTheBodyLimitAreRefusedWithoutReadingOn)
+{
+    constexpr qint64 limit = 64 * 1024;
+    HttpManager limited(HttpManager::defaultTimeout, limit);
+    const QString refusal = QStringLiteral("http fetch data error: body larger than 65536 bytes");
+    const QString defaultRefusal = QStringLiteral("http fetch data error: body larger than 16777216 bytes");
+    struct Case
+    {
+        const char *name;
+        HttpManager &manager;
+        CannedReply reply;
+        QString failure; // empty when the reply is taken
+    };
+    const Case cases[] = {
+        {"at the limit", limited, CannedReply::json(QByteArray(limit, 'x')), {}},
+        {"one byte over", limited, CannedReply::json(QByteArray(limit + 1, 'x')), refusal},
+        {"endless", limited, CannedReply::endlessJson(QByteArray(4096, 'x')), refusal},
+        {"announced, never sent", limited, CannedReply::announcing(qint64(1) << 40), refusal},
+        {"failed status", limited, CannedReply::withStatus(500, QByteArray(limit + 1, 'x')),
+         "http response error, code: 500, desc: Internal Server Error"},
+        {"over the default limit", manager, CannedReply::announcing((16 << 20) + 1), defaultRefusal},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("GET", "/big", c.reply);
+        server.on("POST", "/big", c.reply);
+        if (c.failure.isEmpty()) {
+            EXPECT_EQ(await(c.manager.getString(server.urlString("/big"))).size(), c.reply.body.size());
+            continue;
+        }
+        const QUuid id = QUuid::createUuid();
+        EXPECT_EQ(failureText(c.manager.get(server.urlString("/big"), {}, {}, id)), c.failure);
+        EXPECT_EQ(c.manager.runningTaskCount(), 0);
+        EXPECT_EQ(failureText(c.manager.getString(server.urlString("/big"))), c.failure);
+        EXPECT_EQ(failureText(c.manager.getJsonResponse<Payload>(server.urlString("/big"))), c.failure);
+        EXPECT_EQ(failureText(c.manager.postJsonResponse<Payload>(server.urlString("/big"), "{}")), c.failure);
+    }
 }
 
 TEST_F(HttpManagerTest, CancellingARunningTaskFailsItWithCancellationAndEmptiesTheTable)
