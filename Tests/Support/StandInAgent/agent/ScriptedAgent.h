@@ -24,6 +24,8 @@ public:
 
 private:
     void readInput();
+    // Leaves standard input unread from now on; a host that goes on writing fills the pipe.
+    void stopReading();
     void handle(const QByteArray &body);
     // Answers a request with its params, read from its text as it stands.
     void echo(const QByteArray &body);
@@ -44,4 +46,6 @@ private:
     QSocketNotifier input_;
     QByteArray output_;
     std::map<std::string, size_t> calls_;
+    bool readingStopped_ = false;
+    bool shutdownReceived_ = false;
 };
