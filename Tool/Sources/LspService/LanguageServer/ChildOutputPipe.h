@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChildPipeEnds.h"
+#include "ThreadAffinity.h"
 
 #include <QByteArray>
 #include <QSocketNotifier>
@@ -11,7 +12,8 @@
 // The pipe from a child process's standard output, read as soon as the event loop sees bytes in
 // it: one read per wake-up, straight into the chunk handed on. QProcess's reading asks the pipe
 // for its size first and copies through a buffer of its own, a system call and a copy more for
-// every message of the agent.
+// every message of the agent. It belongs to the thread that made it: a call from another thread
+// throws LinkUsageError.
 class ChildOutputPipe
 {
 public:
@@ -24,9 +26,17 @@ public:
     ChildOutputPipe &operator=(const ChildOutputPipe &) = delete;
 
     // The child's end, to be made its standard output; closed on exec in every other program.
-    int childEnd() const { return ends_.childEnd(); }
+    int childEnd() const
+    {
+        affinity_.check();
+        return ends_.childEnd();
+    }
     // Closes the child's end in this process, once the child has started (or could not).
-    void closeChildEnd() { ends_.closeChildEnd(); }
+    void closeChildEnd()
+    {
+        affinity_.check();
+        ends_.closeChildEnd();
+    }
 
     // Reads what the pipe holds now without waiting for more, then stops reading and closes this
     // end: for when the child has exited and a process it left behind may still hold its end.
@@ -41,4 +51,5 @@ private:
     std::unique_ptr<QSocketNotifier> readable_;
     std::function<void(QByteArray)> received_;
     std::function<void()> ended_;
+    ThreadAffinity affinity_;
 };

@@ -64,6 +64,7 @@ OxJSONRPCSession::~OxJSONRPCSession()
 
 void OxJSONRPCSession::sendDataRequest(nlohmann::json params, const QString &method, Responder responder)
 {
+    affinity_.check();
     if (nextId_ == std::numeric_limits<qint64>::max()) {
         responder(std::make_exception_ptr(ProtocolTransportError::abandonedRequest()));
         return;
@@ -117,6 +118,7 @@ void OxJSONRPCSession::logRequest(const RequestEnvelope &envelope)
 
 QCoro::Task<UntypedResponse> OxJSONRPCSession::sendDataRequest(nlohmann::json params, QString method)
 {
+    affinity_.check();
     if (channelClosed_)
         throw ProtocolTransportError::dataStreamClosed();
 
@@ -135,6 +137,7 @@ QCoro::Task<UntypedResponse> OxJSONRPCSession::sendDataRequest(nlohmann::json pa
 
 QCoro::Task<void> OxJSONRPCSession::sendNotification(nlohmann::json params, QString method)
 {
+    affinity_.check();
     if (channelClosed_)
         throw ProtocolTransportError::dataStreamClosed();
     const std::optional<QString> text = SecretMasking::containsCredential(params)

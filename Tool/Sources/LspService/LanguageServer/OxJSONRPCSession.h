@@ -5,6 +5,7 @@
 #include "JSONRPCResponse.h"
 #include "Responder.h"
 #include "SessionEvent.h"
+#include "ThreadAffinity.h"
 
 #include <Utils/JsonSupport.h>
 
@@ -28,8 +29,9 @@
 // requests. It logs every request and notification it sends and every typed result it returns,
 // credentials masked.
 //
-// The session is an actor on the event loop's thread: all its state is touched there only, and
-// every co_await is a point where other work on it may run. Owners hold it by shared_ptr; the
+// The session is an actor on the event loop's thread that made it: all its state is touched there
+// only (a call from another thread throws LinkUsageError), and every co_await is a point where
+// other work on it may run. Owners hold it by shared_ptr; the
 // reading task, the reply functions and waiting callers hold it weakly. Releasing the last owner
 // ends the event stream, stops reading and ends every waiting call with abandonedRequest.
 //
@@ -48,14 +50,30 @@ public:
 
     // The peer's requests and notifications and the reading errors, unbounded, one consumer. It
     // stays open when the channel ends and ends when the session is released.
-    std::shared_ptr<AsyncStream<SessionEvent>> eventSequence() const { return events_; }
+    std::shared_ptr<AsyncStream<SessionEvent>> eventSequence() const
+    {
+        affinity_.check();
+        return events_;
+    }
 
     // The id the next request will get.
-    qint64 id() const { return nextId_; }
+    qint64 id() const
+    {
+        affinity_.check();
+        return nextId_;
+    }
     // True once the peer's output has ended; every send then fails with dataStreamClosed.
-    bool channelClosed() const { return channelClosed_; }
+    bool channelClosed() const
+    {
+        affinity_.check();
+        return channelClosed_;
+    }
     // The keys of the requests that wait for their outcome.
-    QStringList waitingRequestKeys() const { return responders_.keys(); }
+    QStringList waitingRequestKeys() const
+    {
+        affinity_.check();
+        return responders_.keys();
+    }
 
     // Numbers and registers one request and has it written after this turn, then logs it;
     // returns at once. The outcome reaches the responder later, exactly once: the response, the failure of
@@ -153,4 +171,5 @@ private:
     QHash<QString, Responder> responders_;
     qint64 nextId_;
     bool channelClosed_ = false;
+    ThreadAffinity affinity_;
 };

@@ -72,17 +72,20 @@ OxServerConnection::~OxServerConnection()
 
 std::shared_ptr<AsyncStream<ConnectionEvent>> OxServerConnection::takeEventSequence()
 {
+    affinity_.check();
     eventsTaken_ = true;
     return events_;
 }
 
 QCoro::Task<void> OxServerConnection::sendNotification(const ClientNotification &notification)
 {
+    affinity_.check();
     return session_->sendNotification(notification.params(), notification.method());
 }
 
 QCoro::Task<void> OxServerConnection::sendNotification(nlohmann::json params, QString method)
 {
+    affinity_.check();
     return session_->sendNotification(std::move(params), std::move(method));
 }
 

@@ -99,6 +99,7 @@ QCoro::Task<std::shared_ptr<ProcessChannel>> ProcessChannel::start(LaunchParamet
 
 QCoro::Task<void> ProcessChannel::write(QByteArray bytes)
 {
+    affinity_.check();
     return writeAll(shared_from_this(), std::move(bytes));
 }
 
@@ -119,21 +120,25 @@ QCoro::Task<void> ProcessChannel::writeAll(std::shared_ptr<ProcessChannel> self,
 
 bool ProcessChannel::isRunning() const
 {
+    affinity_.check();
     return process_.state() == QProcess::Running;
 }
 
 qint64 ProcessChannel::processId() const
 {
+    affinity_.check();
     return process_.processId();
 }
 
 void ProcessChannel::terminate()
 {
+    affinity_.check();
     process_.terminate();
 }
 
 void ProcessChannel::kill()
 {
+    affinity_.check();
     process_.kill();
 }
 

@@ -6,6 +6,7 @@
 #include "DataChannel.h"
 #include "LaunchParameters.h"
 #include "OneShot.h"
+#include "ThreadAffinity.h"
 
 #include <Logger/Logger.h>
 
@@ -25,6 +26,8 @@
 //
 // Writing after the process exited fails the write; it never raises SIGPIPE in this process.
 // When the last holder lets go of a process that still runs, the process is killed.
+//
+// It belongs to the thread that started it: a call from another thread throws LinkUsageError.
 class ProcessChannel : public QObject, public DataChannel, public std::enable_shared_from_this<ProcessChannel>
 {
 public:
@@ -38,7 +41,11 @@ public:
     // Completes when the bytes are in the pipe; throws AgentProcessError (writeFailed) when the
     // process has exited or its standard input has closed.
     QCoro::Task<void> write(QByteArray bytes) override;
-    AsyncStream<QByteArray> &incoming() override { return output_; }
+    AsyncStream<QByteArray> &incoming() override
+    {
+        affinity_.check();
+        return output_;
+    }
 
     bool isRunning() const;
     qint64 processId() const;
@@ -75,4 +82,5 @@ private:
     std::optional<QString> writeFailure_;
     std::function<void()> terminationHandler_;
     LogSite site_;
+    ThreadAffinity affinity_;
 };
