@@ -53,6 +53,7 @@ TEST_F(AgentLinkThreads, TheLinksObjectsRefuseCallsFromAnotherThreadAndGoOnServi
         {"ProcessChannel::kill", [&] { return usageErrorOf([&] { agentProcess->kill(); }); }},
         {"ChildInputPipe::write", [&] { return usageErrorOf([&] { input.write("x"); }); }},
         {"ChildInputPipe::close", [&] { return usageErrorOf([&] { input.close(); }); }},
+        {"ChildOutputPipe::closeChildEnd", [&] { return usageErrorOf([&] { output.closeChildEnd(); }); }},
         {"ChildOutputPipe::readRemainingAndClose", [&] { return usageErrorOf([&] { output.readRemainingAndClose(); }); }},
     };
     for (const auto &entry : calls) {

@@ -32,17 +32,9 @@ public:
     ChildInputPipe &operator=(const ChildInputPipe &) = delete;
 
     // The child's end, to be made its standard input; closed on exec in every other program.
-    int childEnd() const
-    {
-        affinity_.check();
-        return ends_.childEnd();
-    }
+    int childEnd() const { return ends_.childEnd(); }
     // Closes the child's end in this process, once the child has started (or could not).
-    void closeChildEnd()
-    {
-        affinity_.check();
-        ends_.closeChildEnd();
-    }
+    void closeChildEnd() { ends_.closeChildEnd(); }
 
     // Queues the bytes; the first write of a pass writes as many as the pipe takes now.
     void write(const QByteArray &bytes);

@@ -26,17 +26,9 @@ public:
     ChildOutputPipe &operator=(const ChildOutputPipe &) = delete;
 
     // The child's end, to be made its standard output; closed on exec in every other program.
-    int childEnd() const
-    {
-        affinity_.check();
-        return ends_.childEnd();
-    }
+    int childEnd() const { return ends_.childEnd(); }
     // Closes the child's end in this process, once the child has started (or could not).
-    void closeChildEnd()
-    {
-        affinity_.check();
-        ends_.closeChildEnd();
-    }
+    void closeChildEnd() { ends_.closeChildEnd(); }
 
     // Reads what the pipe holds now without waiting for more, then stops reading and closes this
     // end: for when the child has exited and a process it left behind may still hold its end.

@@ -3,6 +3,7 @@
 #include "LinkUsageError.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -36,6 +37,13 @@ struct PendingResumptions
 
 thread_local PendingResumptions pending;
 
+// None once the application is gone (the program is ending), and on a thread that Qt did not
+// start and that runs no event loop.
+QAbstractEventDispatcher *eventDispatcher()
+{
+    return QCoreApplication::instance() ? QAbstractEventDispatcher::instance() : nullptr;
+}
+
 // An event loop that a resumption runs inside itself takes the wake-ups of the loop around it:
 // once the outer pass ends, that loop would wait for the next event before it saw what the nested
 // one did for it (its quit(), above all). A pass that had another inside it wakes the loop.
@@ -51,7 +59,7 @@ public:
     {
         if (--pending.runningPasses > 0 || !std::exchange(pending.nested, false))
             return;
-        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        if (QAbstractEventDispatcher *dispatcher = eventDispatcher())
             dispatcher->wakeUp();
     }
     PassScope(const PassScope &) = delete;
@@ -83,12 +91,11 @@ void resumePending()
         pending.timer->stop();
 }
 
-// False when this thread has no event loop (the program is ending, or the thread was not started
-// by Qt) and so nothing to run anything.
+// False when this thread has no event loop and so nothing to run anything.
 bool scheduleRun()
 {
     if (!pending.timer) {
-        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        QAbstractEventDispatcher *dispatcher = eventDispatcher();
         if (!dispatcher)
             return false;
         pending.timer = new QTimer(dispatcher);
@@ -125,6 +132,6 @@ bool atEndOfPass(std::function<void()> work)
 
 void requireEventLoop()
 {
-    if (!pending.timer && !QAbstractEventDispatcher::instance())
+    if (!pending.timer && !eventDispatcher())
         throw LinkUsageError(LinkUsageError::Kind::noEventLoop);
 }

@@ -31,9 +31,9 @@
 //
 // The session is an actor on the event loop's thread that made it: all its state is touched there
 // only (a call from another thread throws LinkUsageError), and every co_await is a point where
-// other work on it may run. Owners hold it by shared_ptr; the
-// reading task, the reply functions and waiting callers hold it weakly. Releasing the last owner
-// ends the event stream, stops reading and ends every waiting call with abandonedRequest.
+// other work on it may run. Owners hold it by shared_ptr; the reading task, the reply functions
+// and waiting callers hold it weakly. Releasing the last owner ends the event stream, stops
+// reading and ends every waiting call with abandonedRequest.
 //
 // Params of any type convert through nlohmann's to_json where they are passed (an absent
 // std::optional or a null value is written as "params": null).
