@@ -7,6 +7,7 @@
 #include <Support/AwaitHelpers.h>
 
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 #include <QEventLoop>
 #include <QMutex>
 #include <QStringList>
@@ -65,6 +66,15 @@ QCoro::Task<void> runNestedLoopAfterCurrentWork(NestedLoop loop, OneShot<bool> a
 {
     co_await AfterCurrentWork{};
     *served = loop.runUntilEnded(awaitShot(awaited));
+}
+
+// Tells the loop to quit from a timer, then ends from a resumption: a nested loop that waits for
+// it takes a turn more after the quit and ends inside the pass, which takes the wake-ups.
+QCoro::Task<void> quitThenEndAfterCurrentWork(QEventLoop &loop)
+{
+    co_await QCoro::sleepFor(1ms);
+    loop.quit();
+    co_await AfterCurrentWork{};
 }
 
 // Qt's warnings while it is alive, from any thread.
@@ -147,13 +157,7 @@ TEST(EventLoopResumption, ALoopQuitFromTheNestedLoopOfOneOfItsResumptionsReturns
     QTimer::singleShot(5s, &outer, [&outer] { outer.exit(1); });
     [](QEventLoop &outer) -> QCoro::Task<void> {
         co_await AfterCurrentWork{};
-        // The nested loop goes on for a turn after the outer one was told to quit.
-        QEventLoop nested;
-        QTimer::singleShot(0, &nested, [&outer, &nested] {
-            outer.quit();
-            QTimer::singleShot(0, &nested, &QEventLoop::quit);
-        });
-        nested.exec();
+        QCoro::waitFor(quitThenEndAfterCurrentWork(outer));
     }(outer);
     EXPECT_EQ(outer.exec(), 0);
 }
