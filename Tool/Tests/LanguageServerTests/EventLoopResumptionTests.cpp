@@ -81,13 +81,19 @@ QCoro::Task<void> quitThenEndAfterCurrentWork(QEventLoop &loop)
 class QtWarningCapture
 {
 public:
-    QtWarningCapture() { previous_ = qInstallMessageHandler(&QtWarningCapture::handle); }
-    ~QtWarningCapture() { qInstallMessageHandler(previous_); }
-
-    static QStringList warnings()
+    QtWarningCapture()
     {
         const QMutexLocker locker(&mutex_);
-        return warnings_;
+        warnings_.clear();
+        previous_ = qInstallMessageHandler(&QtWarningCapture::handle);
+    }
+    ~QtWarningCapture() { qInstallMessageHandler(previous_); }
+
+    // One per line.
+    static std::string warnings()
+    {
+        const QMutexLocker locker(&mutex_);
+        return warnings_.join(u'\n').toStdString();
     }
 
 private:
@@ -185,7 +191,7 @@ TEST(EventLoopResumption, AWorkerThreadsOwnLoopResumesItsCoroutines)
         EXPECT_EQ(resumedOn, worker.thread());
         EXPECT_EQ(endOfPassOn, worker.thread());
     }
-    EXPECT_EQ(QtWarningCapture::warnings(), QStringList());
+    EXPECT_EQ(QtWarningCapture::warnings(), "");
 }
 
 TEST(EventLoopResumption, ACoroutineOnAThreadWithoutEventLoopIsRefusedInsteadOfLeftSuspended)
