@@ -14,22 +14,21 @@ DebounceRunner::~DebounceRunner()
 
 void DebounceRunner::cancel()
 {
-    if (cancelled_)
-        *cancelled_ = true;
+    stop_.request_stop();
 }
 
 void DebounceRunner::run(Block block)
 {
     cancel();
-    cancelled_ = std::make_shared<bool>(false);
-    startDetached(runAfterSleep(sleeper_, duration_, cancelled_, std::move(block)));
+    stop_ = std::stop_source();
+    startDetached(runAfterSleep(sleeper_, duration_, stop_.get_token(), std::move(block)));
 }
 
 QCoro::Task<void> DebounceRunner::runAfterSleep(std::shared_ptr<Sleeper> sleeper, std::chrono::nanoseconds duration,
-                                                std::shared_ptr<bool> cancelled, Block block)
+                                                std::stop_token stop, Block block)
 {
-    co_await sleeper->sleep(duration);
-    if (*cancelled)
+    co_await sleeper->sleep(duration, stop);
+    if (stop.stop_requested())
         co_return;
     co_await block();
 }

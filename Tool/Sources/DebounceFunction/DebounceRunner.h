@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 // Runs the block of the last call only, once the calls have paused for the duration. Use it
 // from the thread that owns it (the thread's event loop runs the waits).
@@ -23,17 +24,18 @@ public:
     DebounceRunner(const DebounceRunner &) = delete;
     DebounceRunner &operator=(const DebounceRunner &) = delete;
 
-    // A pending block will not run; one already running goes on.
+    // A pending block will not run: its wait ends and the block is released before this returns.
+    // One already running goes on.
     void cancel();
     // Cancels the pending block and waits the duration anew for this one.
     void run(Block block);
 
 private:
     static QCoro::Task<void> runAfterSleep(std::shared_ptr<Sleeper> sleeper, std::chrono::nanoseconds duration,
-                                           std::shared_ptr<bool> cancelled, Block block);
+                                           std::stop_token stop, Block block);
 
     std::chrono::nanoseconds duration_;
     std::shared_ptr<Sleeper> sleeper_;
-    // The stop flag of the pending task; a task checks it once its sleep is over.
-    std::shared_ptr<bool> cancelled_;
+    // Stops the pending task's sleep; the task checks it once the sleep has ended.
+    std::stop_source stop_;
 };

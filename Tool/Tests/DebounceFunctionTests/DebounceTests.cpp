@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -23,6 +26,12 @@ struct BlockRun
 };
 
 using Runs = std::shared_ptr<std::vector<BlockRun>>;
+
+QCoro::Task<void> count(std::shared_ptr<int> runs)
+{
+    ++*runs;
+    co_return;
+}
 
 QCoro::Task<void> record(Runs runs, ManualClock::TimePoint at, int value)
 {
@@ -97,6 +106,63 @@ TEST(DebounceFunction, DestroyingItCancelsThePendingRun)
     settle();
     EXPECT_TRUE(runs->empty());
 }
+
+namespace {
+
+using HoldingDebounce = DebounceFunction<std::shared_ptr<int>>;
+
+// A way a pending run is called off, and what stays of the debouncer afterwards.
+struct CallingOff
+{
+    const char *name;
+    std::function<void(std::unique_ptr<HoldingDebounce> &)> callOff;
+    // The sleeps still running: a new trigger has a sleep of its own.
+    size_t sleepsLeft;
+    // The block itself is the debouncer's for later triggers until the debouncer goes.
+    bool blockReleased;
+    // Runs once the clock has passed every duration: the new trigger's.
+    int runsAfterwards;
+};
+
+const CallingOff callingOffs[] = {
+    {"Cancel", [](std::unique_ptr<HoldingDebounce> &debounce) { debounce->cancel(); }, 0, false, 0},
+    {"Destruction", [](std::unique_ptr<HoldingDebounce> &debounce) { debounce.reset(); }, 0, true, 0},
+    {"NewTrigger", [](std::unique_ptr<HoldingDebounce> &debounce) { debounce->trigger(std::make_shared<int>(2)); }, 1, false, 1},
+};
+
+} // namespace
+
+class DebounceCallingOff : public testing::TestWithParam<CallingOff>
+{
+};
+
+TEST_P(DebounceCallingOff, StopsTheSleepAndReleasesWhatThePendingRunHeldAtOnce)
+{
+    const CallingOff &way = GetParam();
+    const auto clock = std::make_shared<ManualClock>();
+    const auto runs = std::make_shared<int>(0);
+    auto blockState = std::make_shared<int>(0);
+    auto value = std::make_shared<int>(1);
+    const std::weak_ptr<int> heldBlockState = blockState;
+    const std::weak_ptr<int> heldValue = value;
+    auto debounce = std::make_unique<HoldingDebounce>(
+        300ms, [runs, blockState = std::exchange(blockState, nullptr)](std::shared_ptr<int>) { return count(runs); }, clock);
+    debounce->trigger(std::exchange(value, nullptr));
+    ASSERT_FALSE(heldValue.expired());
+    ASSERT_EQ(clock->sleeperCount(), 1u);
+
+    way.callOff(debounce);
+    EXPECT_TRUE(heldValue.expired());
+    EXPECT_EQ(heldBlockState.expired(), way.blockReleased);
+    EXPECT_EQ(clock->sleeperCount(), way.sleepsLeft);
+
+    clock->advance(1s);
+    settle();
+    EXPECT_EQ(*runs, way.runsAfterwards);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DebounceCallingOff, testing::ValuesIn(callingOffs),
+                         [](const testing::TestParamInfo<CallingOff> &info) { return std::string(info.param.name); });
 
 TEST(DebounceRunner, RunsOnlyTheLastBlockOnTheEventLoopTimer)
 {

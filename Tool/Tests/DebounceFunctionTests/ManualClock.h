@@ -4,10 +4,11 @@
 
 #include <chrono>
 #include <coroutine>
+#include <stop_token>
 #include <vector>
 
 // A clock that moves only when the test advances it; a sleep on it ends, within advance(), once
-// the clock has moved far enough. Stands in for both the throttle's date source and the
+// the clock has moved far enough, or inside the stop request that stops it. Stands in for both the throttle's date source and the
 // helpers' timer. Tests advance it until every sleep has ended.
 class ManualClock : public Sleeper
 {
@@ -19,7 +20,7 @@ public:
     // How many sleeps have not ended yet.
     size_t sleeperCount() const { return sleeping_.size(); }
 
-    QCoro::Task<void> sleep(std::chrono::nanoseconds duration) override;
+    QCoro::Task<void> sleep(std::chrono::nanoseconds duration, std::stop_token stop = {}) override;
 
 private:
     struct Sleeping
@@ -27,7 +28,7 @@ private:
         TimePoint deadline;
         std::coroutine_handle<> sleeper;
     };
-    struct Wait;
+    class Wait;
 
     TimePoint now_ = TimePoint(std::chrono::hours(24 * 365 * 50));
     std::vector<Sleeping> sleeping_;

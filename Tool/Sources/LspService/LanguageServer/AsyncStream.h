@@ -1,6 +1,8 @@
 #pragma once
 
 #include "EventLoopResumption.h"
+#include "LinkUsageError.h"
+#include "ThreadAffinity.h"
 
 #include <coroutine>
 #include <deque>
@@ -10,7 +12,12 @@
 // An unbounded stream of values with one consumer. The producer yields values and finishes the
 // stream; the consumer awaits next() until it gives the end (std::nullopt). Values are never
 // dropped while the stream is open, and a waiting consumer is resumed from the event loop, not
-// inside the producer's call. Used on one thread (the event loop's).
+// inside the producer's call.
+//
+// The stream belongs to the thread that made it: a call on another thread throws LinkUsageError
+// (wrongThread) and changes nothing. A next() awaited while another one waits throws
+// LinkUsageError (secondWaiter), and one awaited on a thread without an event loop throws
+// LinkUsageError (noEventLoop); the waiting one keeps waiting.
 template<typename T>
 class AsyncStream
 {
@@ -23,6 +30,7 @@ public:
     // Producer: appends one value. A value yielded after the end is dropped.
     void yield(T value)
     {
+        affinity_.check();
         if (ended_)
             return;
         if (waiter_)
@@ -34,6 +42,7 @@ public:
     // Producer: ends the stream; the consumer still receives the values already yielded.
     void finish()
     {
+        affinity_.check();
         ended_ = true;
         if (buffer_.empty())
             wakeWaiter(std::nullopt);
@@ -43,13 +52,18 @@ public:
     // later yields are dropped.
     void cancel()
     {
+        affinity_.check();
         ended_ = true;
         buffer_.clear();
         wakeWaiter(std::nullopt);
     }
 
     // True once the stream was finished or cancelled (values may still be buffered).
-    bool hasEnded() const { return ended_; }
+    bool hasEnded() const
+    {
+        affinity_.check();
+        return ended_;
+    }
 
     class NextAwaiter
     {
@@ -58,6 +72,7 @@ public:
 
         bool await_ready()
         {
+            stream_.affinity_.check();
             if (!stream_.buffer_.empty()) {
                 result_ = std::move(stream_.buffer_.front());
                 stream_.buffer_.pop_front();
@@ -65,7 +80,13 @@ public:
             }
             return stream_.ended_;
         }
-        void await_suspend(std::coroutine_handle<> handle) { stream_.waiter_ = Waiter{handle, &result_}; }
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            if (stream_.waiter_)
+                throw LinkUsageError(LinkUsageError::Kind::secondWaiter);
+            requireEventLoop();
+            stream_.waiter_ = Waiter{handle, &result_};
+        }
         std::optional<T> await_resume() { return std::move(result_); }
 
     private:
@@ -96,4 +117,5 @@ private:
     std::deque<T> buffer_;
     bool ended_ = false;
     std::optional<Waiter> waiter_;
+    ThreadAffinity affinity_;
 };

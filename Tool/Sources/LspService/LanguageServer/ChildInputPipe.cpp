@@ -46,6 +46,7 @@ ChildInputPipe::~ChildInputPipe()
 
 void ChildInputPipe::close()
 {
+    affinity_.check();
     // Possibly called while the notifier's own signal runs; it goes once that has returned.
     if (roomAgain_) {
         roomAgain_->setEnabled(false);
@@ -58,6 +59,7 @@ void ChildInputPipe::close()
 
 void ChildInputPipe::write(const QByteArray &bytes)
 {
+    affinity_.check();
     if (ends_.ownEnd() < 0) {
         failed_(QStringLiteral("the pipe is closed"));
         return;

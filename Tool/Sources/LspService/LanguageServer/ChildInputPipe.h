@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChildPipeEnds.h"
+#include "ThreadAffinity.h"
 
 #include <QByteArray>
 #include <QSocketNotifier>
@@ -18,7 +19,8 @@
 // descriptor watch per write, each of which wakes the loop.
 //
 // Progress and failure are reported through the callbacks. A write to a pipe whose reader has
-// gone fails with the system's error text; it never raises SIGPIPE.
+// gone fails with the system's error text; it never raises SIGPIPE. It belongs to the thread
+// that made it: a call from another thread throws LinkUsageError.
 class ChildInputPipe
 {
 public:
@@ -52,4 +54,5 @@ private:
     const std::shared_ptr<ChildInputPipe *> self_ = std::make_shared<ChildInputPipe *>(this);
     std::function<void(qint64)> written_;
     std::function<void(const QString &)> failed_;
+    ThreadAffinity affinity_;
 };

@@ -29,6 +29,7 @@ ChildOutputPipe::ChildOutputPipe(std::function<void(QByteArray)> received, std::
 
 void ChildOutputPipe::readRemainingAndClose()
 {
+    affinity_.check();
     while (readOnce() > 0) {
     }
     close();

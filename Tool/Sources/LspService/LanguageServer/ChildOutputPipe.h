@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChildPipeEnds.h"
+#include "ThreadAffinity.h"
 
 #include <QByteArray>
 #include <QSocketNotifier>
@@ -11,7 +12,8 @@
 // The pipe from a child process's standard output, read as soon as the event loop sees bytes in
 // it: one read per wake-up, straight into the chunk handed on. QProcess's reading asks the pipe
 // for its size first and copies through a buffer of its own, a system call and a copy more for
-// every message of the agent.
+// every message of the agent. It belongs to the thread that made it: a call from another thread
+// throws LinkUsageError.
 class ChildOutputPipe
 {
 public:
@@ -41,4 +43,5 @@ private:
     std::unique_ptr<QSocketNotifier> readable_;
     std::function<void(QByteArray)> received_;
     std::function<void()> ended_;
+    ThreadAffinity affinity_;
 };

@@ -46,6 +46,7 @@ ChildPipeEnds::~ChildPipeEnds()
 
 void ChildPipeEnds::closeChildEnd()
 {
+    affinity_.check();
     if (childEnd_ >= 0)
         ::close(std::exchange(childEnd_, -1));
 }

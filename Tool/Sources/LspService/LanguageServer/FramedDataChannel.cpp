@@ -22,6 +22,7 @@ FramedDataChannel::~FramedDataChannel()
 
 QCoro::Task<void> FramedDataChannel::write(QByteArray message)
 {
+    affinity_.check();
     return bytes_->write(MessageFramer::frame(message));
 }
 

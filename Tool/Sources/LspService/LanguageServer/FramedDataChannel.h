@@ -3,6 +3,7 @@
 #include "AsyncStream.h"
 #include "DataChannel.h"
 #include "MessageFramer.h"
+#include "ThreadAffinity.h"
 
 #include <QCoro/QCoroTask>
 
@@ -15,6 +16,8 @@
 // Malformed input (MessageFramer) or input that ends inside a message ends the incoming stream
 // after the messages before it, with one error line in the log; the peer is left running and
 // its further output is dropped.
+//
+// It belongs to the thread that made it: a call from another thread throws LinkUsageError.
 class FramedDataChannel : public DataChannel
 {
 public:
@@ -22,7 +25,11 @@ public:
     ~FramedDataChannel() override;
 
     QCoro::Task<void> write(QByteArray message) override;
-    AsyncStream<QByteArray> &incoming() override { return messages_; }
+    AsyncStream<QByteArray> &incoming() override
+    {
+        affinity_.check();
+        return messages_;
+    }
 
 private:
     explicit FramedDataChannel(std::shared_ptr<DataChannel> bytes);
@@ -32,4 +39,5 @@ private:
 
     const std::shared_ptr<DataChannel> bytes_;
     AsyncStream<QByteArray> messages_;
+    ThreadAffinity affinity_;
 };

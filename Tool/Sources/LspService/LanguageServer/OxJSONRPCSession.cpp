@@ -71,6 +71,7 @@ QCoro::Task<void> OxJSONRPCSession::closed() const
 
 void OxJSONRPCSession::sendDataRequest(nlohmann::json params, const QString &method, Responder responder)
 {
+    affinity_.check();
     if (nextId_ == std::numeric_limits<qint64>::max()) {
         responder(std::make_exception_ptr(ProtocolTransportError::abandonedRequest()));
         return;
@@ -126,6 +127,7 @@ void OxJSONRPCSession::logRequest(const RequestEnvelope &envelope)
 
 QCoro::Task<UntypedResponse> OxJSONRPCSession::sendDataRequest(nlohmann::json params, QString method)
 {
+    affinity_.check();
     if (channelClosed_)
         throw ProtocolTransportError::dataStreamClosed();
 
@@ -151,6 +153,7 @@ StartedRequest<UntypedResponse> OxJSONRPCSession::startDataRequest(nlohmann::jso
 
 QCoro::Task<void> OxJSONRPCSession::sendNotification(nlohmann::json params, QString method)
 {
+    affinity_.check();
     if (channelClosed_)
         throw ProtocolTransportError::dataStreamClosed();
     const std::optional<QString> text = SecretMasking::containsCredential(params)

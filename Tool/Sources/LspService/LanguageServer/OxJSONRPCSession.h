@@ -8,6 +8,7 @@
 #include "RequestHandle.h"
 #include "Responder.h"
 #include "SessionEvent.h"
+#include "ThreadAffinity.h"
 
 #include <Utils/JsonSupport.h>
 
@@ -32,11 +33,12 @@
 // requests. It logs every request and notification it sends and every typed result it returns,
 // credentials masked.
 //
-// The session is an actor on the event loop's thread: all its state is touched there only, and
-// every co_await is a point where other work on it may run. Owners hold it by shared_ptr; the
-// reading task, the writes, the reply functions, request handles and waiting callers hold it
-// weakly, so a write that the agent never takes keeps nothing alive. Releasing the last owner
-// ends the event stream, stops reading and ends every waiting call with abandonedRequest.
+// The session is an actor on the event loop's thread that made it: all its state is touched there
+// only (a call from another thread throws LinkUsageError), and every co_await is a point where
+// other work on it may run. Owners hold it by shared_ptr; the reading task, the writes, the reply
+// functions, request handles and waiting callers hold it weakly, so a write that the agent never
+// takes keeps nothing alive. Releasing the last owner ends the event stream, stops reading and
+// ends every waiting call with abandonedRequest.
 //
 // Messages reach the channel in the order they were sent: requests, notifications and replies
 // alike are written once the work that sent them is done (AfterCurrentWork), in that order.
@@ -56,14 +58,30 @@ public:
 
     // The peer's requests and notifications and the reading errors, unbounded, one consumer. It
     // stays open when the channel ends and ends when the session is released.
-    std::shared_ptr<AsyncStream<SessionEvent>> eventSequence() const { return events_; }
+    std::shared_ptr<AsyncStream<SessionEvent>> eventSequence() const
+    {
+        affinity_.check();
+        return events_;
+    }
 
     // The id the next request will get.
-    qint64 id() const { return nextId_; }
+    qint64 id() const
+    {
+        affinity_.check();
+        return nextId_;
+    }
     // True once the peer's output has ended; every send then fails with dataStreamClosed.
-    bool channelClosed() const { return channelClosed_; }
+    bool channelClosed() const
+    {
+        affinity_.check();
+        return channelClosed_;
+    }
     // The keys of the requests that wait for their outcome.
-    QStringList waitingRequestKeys() const { return responders_.keys(); }
+    QStringList waitingRequestKeys() const
+    {
+        affinity_.check();
+        return responders_.keys();
+    }
     // Completes once the peer's output has ended (channelClosed()), or the session is released;
     // at once when it has. The link is then dead, whether the agent's process runs or not.
     QCoro::Task<void> closed() const;
@@ -193,4 +211,5 @@ private:
     bool channelClosed_ = false;
     // Opened (with true) once the channel has closed or the session is released.
     Latch<bool> closed_;
+    ThreadAffinity affinity_;
 };

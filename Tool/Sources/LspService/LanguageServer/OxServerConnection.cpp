@@ -111,6 +111,7 @@ OxServerConnection::~OxServerConnection()
 
 std::shared_ptr<AsyncStream<ConnectionEvent>> OxServerConnection::takeEventSequence()
 {
+    affinity_.check();
     if (std::shared_ptr<AsyncStream<ConnectionEvent>> held = consumer())
         return held;
     const auto events = std::make_shared<AsyncStream<ConnectionEvent>>();
@@ -126,11 +127,13 @@ std::shared_ptr<AsyncStream<ConnectionEvent>> OxServerConnection::consumer() con
 
 QCoro::Task<void> OxServerConnection::sendNotification(const ClientNotification &notification)
 {
+    affinity_.check();
     return session_->sendNotification(notification.params(), notification.method());
 }
 
 QCoro::Task<void> OxServerConnection::sendNotification(nlohmann::json params, QString method)
 {
+    affinity_.check();
     return session_->sendNotification(std::move(params), std::move(method));
 }
 

@@ -6,6 +6,7 @@
 #include "ConnectionEvent.h"
 #include "DataChannel.h"
 #include "OxJSONRPCSession.h"
+#include "ThreadAffinity.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -21,7 +22,8 @@
 // handled here, the seven standard ones become events for the consumer, and so do the agent's
 // requests.
 //
-// Like the session it is an actor on the event loop's thread. Its owner holds it by shared_ptr;
+// Like the session it is an actor on the event loop's thread that made it, and refuses calls from
+// another thread with LinkUsageError. Its owner holds it by shared_ptr;
 // the monitoring task holds it weakly, so releasing the owner's reference frees the connection,
 // its session and, once nothing else holds it, the agent's channel.
 //
@@ -48,7 +50,11 @@ public:
     OxServerConnection &operator=(const OxServerConnection &) = delete;
 
     // The session on the framed channel; the same one for the connection's whole life.
-    const std::shared_ptr<OxJSONRPCSession> &session() const { return session_; }
+    const std::shared_ptr<OxJSONRPCSession> &session() const
+    {
+        affinity_.check();
+        return session_;
+    }
 
     // Hands the event stream to its one consumer. The shared_ptr is the consumer's hold: from
     // now on, until the consumer cancels the stream or lets go of every copy, the agent's
@@ -58,14 +64,30 @@ public:
     std::shared_ptr<AsyncStream<ConnectionEvent>> takeEventSequence();
 
     // The version and download address of the agent's last "ferrowin/new-version"; empty until one came.
-    const QString &version() const { return version_; }
-    const QString &distUrl() const { return distUrl_; }
+    const QString &version() const
+    {
+        affinity_.check();
+        return version_;
+    }
+    const QString &distUrl() const
+    {
+        affinity_.check();
+        return distUrl_;
+    }
 
     // Called with the version and the download address when the agent announces a new version.
-    void setUpdateCallback(UpdateCallback callback) { updateCallback_ = std::move(callback); }
+    void setUpdateCallback(UpdateCallback callback)
+    {
+        affinity_.check();
+        updateCallback_ = std::move(callback);
+    }
 
     // The id the session's next request will take.
-    qint64 currentRequestId() const { return session_->id(); }
+    qint64 currentRequestId() const
+    {
+        affinity_.check();
+        return session_->id();
+    }
 
     // Sends a standard notification; throws the session's failure.
     QCoro::Task<void> sendNotification(const ClientNotification &notification);
@@ -78,6 +100,7 @@ public:
     template<typename Result>
     QCoro::Task<Result> sendRequest(const ClientRequest &request)
     {
+        affinity_.check();
         return session_->response<Result>(request.method(), request.params());
     }
 
@@ -112,4 +135,5 @@ private:
     UpdateCallback updateCallback_;
     QString version_;
     QString distUrl_;
+    ThreadAffinity affinity_;
 };

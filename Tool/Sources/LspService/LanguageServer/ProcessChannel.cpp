@@ -118,6 +118,7 @@ QCoro::Task<std::shared_ptr<ProcessChannel>> ProcessChannel::start(LaunchParamet
 
 QCoro::Task<void> ProcessChannel::write(QByteArray bytes)
 {
+    affinity_.check();
     if (writeFailure_)
         throw AgentProcessError(AgentProcessError::Kind::writeFailed, *writeFailure_);
     if (process_.state() != QProcess::Running)
@@ -135,21 +136,25 @@ QCoro::Task<void> ProcessChannel::write(QByteArray bytes)
 
 bool ProcessChannel::isRunning() const
 {
+    affinity_.check();
     return process_.state() == QProcess::Running;
 }
 
 qint64 ProcessChannel::processId() const
 {
+    affinity_.check();
     return process_.processId();
 }
 
 void ProcessChannel::terminate()
 {
+    affinity_.check();
     process_.terminate();
 }
 
 void ProcessChannel::kill()
 {
+    affinity_.check();
     process_.kill();
 }
 

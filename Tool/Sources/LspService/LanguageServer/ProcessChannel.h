@@ -9,6 +9,7 @@
 #include "OneShot.h"
 #include "ProcessExit.h"
 #include "StandardErrorTail.h"
+#include "ThreadAffinity.h"
 
 #include <Logger/Logger.h>
 
@@ -31,6 +32,8 @@
 // When the last holder lets go of a process that still runs, the process is killed at once, with
 // or without an event loop, and every write still under way fails; a write holds nothing of the
 // channel, so a child that stops reading cannot keep itself alive.
+//
+// It belongs to the thread that started it: a call from another thread throws LinkUsageError.
 class ProcessChannel : public QObject, public DataChannel, public std::enable_shared_from_this<ProcessChannel>
 {
 public:
@@ -45,7 +48,11 @@ public:
     // Completes when the bytes are in the pipe; throws AgentProcessError (writeFailed) when the
     // process has exited or its standard input has closed.
     QCoro::Task<void> write(QByteArray bytes) override;
-    AsyncStream<QByteArray> &incoming() override { return output_; }
+    AsyncStream<QByteArray> &incoming() override
+    {
+        affinity_.check();
+        return output_;
+    }
 
     bool isRunning() const;
     qint64 processId() const;
@@ -89,4 +96,5 @@ private:
     std::function<void()> terminationHandler_;
     LogSite site_;
     Latch<ProcessExit> exit_;
+    ThreadAffinity affinity_;
 };

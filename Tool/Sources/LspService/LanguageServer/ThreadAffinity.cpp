@@ -1,0 +1,8 @@
+#include "ThreadAffinity.h"
+
+#include "LinkUsageError.h"
+
+void ThreadAffinity::refuse()
+{
+    throw LinkUsageError(LinkUsageError::Kind::wrongThread);
+}
