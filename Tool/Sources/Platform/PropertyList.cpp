@@ -1,5 +1,7 @@
 #include "PropertyList.h"
 
+#include "BinaryPropertyList.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QXmlStreamReader>
@@ -62,10 +64,14 @@ private:
     std::optional<QVariant> readValue()
     {
         const QStringView name = xml_.name();
-        if (name == u"dict")
-            return readDictionary();
-        if (name == u"array")
-            return readArray();
+        if (name == u"dict" || name == u"array") {
+            if (depth_ == PropertyList::maximumDepth)
+                return std::nullopt;
+            ++depth_;
+            std::optional<QVariant> container = name == u"dict" ? readDictionary() : readArray();
+            --depth_;
+            return container;
+        }
         if (name == u"true" || name == u"false") {
             const bool value = name == u"true";
             if (!text())
@@ -149,6 +155,7 @@ private:
     }
 
     QXmlStreamReader xml_;
+    int depth_ = 0;
 };
 
 QString realText(double value)
@@ -158,6 +165,21 @@ QString realText(double value)
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
     return QString::number(value, 'g', std::numeric_limits<double>::max_digits10);
+}
+
+// An XML reader turns a bare carriage return into a line feed; a character reference keeps it.
+// Characters XML cannot carry at all leave the writer in its error state.
+void writeTextElement(QXmlStreamWriter &xml, const QString &name, const QString &text)
+{
+    xml.writeStartElement(name);
+    qsizetype start = 0;
+    for (qsizetype carriageReturn = text.indexOf(u'\r'); carriageReturn >= 0; carriageReturn = text.indexOf(u'\r', start)) {
+        xml.writeCharacters(text.mid(start, carriageReturn - start));
+        xml.writeEntityReference(QStringLiteral("#13"));
+        start = carriageReturn + 1;
+    }
+    xml.writeCharacters(text.mid(start));
+    xml.writeEndElement();
 }
 
 bool writeValue(QXmlStreamWriter &xml, const QVariant &value)
@@ -183,7 +205,7 @@ bool writeValue(QXmlStreamWriter &xml, const QVariant &value)
         xml.writeTextElement(QStringLiteral("real"), realText(value.toDouble()));
         return true;
     case QMetaType::QString:
-        xml.writeTextElement(QStringLiteral("string"), value.toString());
+        writeTextElement(xml, QStringLiteral("string"), value.toString());
         return true;
     case QMetaType::QByteArray:
         xml.writeTextElement(QStringLiteral("data"), QString::fromLatin1(value.toByteArray().toBase64()));
@@ -200,7 +222,7 @@ bool writeValue(QXmlStreamWriter &xml, const QVariant &value)
         xml.writeStartElement(QStringLiteral("dict"));
         const QVariantMap map = value.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            xml.writeTextElement(QStringLiteral("key"), it.key());
+            writeTextElement(xml, QStringLiteral("key"), it.key());
             if (!writeValue(xml, it.value()))
                 return false;
         }
@@ -225,9 +247,23 @@ bool writeValue(QXmlStreamWriter &xml, const QVariant &value)
 
 } // namespace
 
+std::optional<QVariant> PropertyList::fromData(const QByteArray &bytes)
+{
+    if (BinaryPropertyList::isBinary(bytes))
+        return BinaryPropertyList::read(bytes);
+    return fromXml(bytes);
+}
+
 std::optional<QVariant> PropertyList::fromXml(const QByteArray &xml)
 {
     return Reader(xml).document();
+}
+
+std::optional<QByteArray> PropertyList::toData(const QVariant &value)
+{
+    if (std::optional<QByteArray> xml = toXml(value))
+        return xml;
+    return BinaryPropertyList::write(value);
 }
 
 std::optional<QByteArray> PropertyList::toXml(const QVariant &value)
@@ -244,6 +280,8 @@ std::optional<QByteArray> PropertyList::toXml(const QVariant &value)
         return std::nullopt;
     xml.writeEndElement();
     xml.writeEndDocument();
+    if (xml.hasError())
+        return std::nullopt;
     return out;
 }
 
@@ -252,7 +290,7 @@ std::optional<QVariant> PropertyList::readFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return fromXml(file.readAll());
+    return fromData(file.readAll());
 }
 
 } // namespace Platform
