@@ -1,6 +1,7 @@
 #include "BinaryPropertyList.h"
 
 #include "PropertyList.h"
+#include "PropertyValueKind.h"
 
 #include <QDateTime>
 #include <QtEndian>
@@ -121,45 +122,36 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
     }
 }
 
-// UTF-8 text as libplist takes it: up to the first NUL, so text with a NUL (or an unpaired
-// surrogate, which UTF-8 cannot hold) would not come back as it went in.
 std::optional<QByteArray> utf8(const QString &text)
 {
-    if (text.contains(QChar(0)) || !QStringView(text).isValidUtf16())
+    if (!BinaryPropertyList::carries(text))
         return std::nullopt;
     return text.toUtf8();
 }
 
 Node toNode(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
+    switch (propertyValueKind(value)) {
+    case PropertyValueKind::boolean:
         return Node(plist_new_bool(value.toBool()));
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    case PropertyValueKind::signedInteger:
         return Node(plist_new_uint(uint64_t(value.toLongLong())));
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
+    case PropertyValueKind::unsignedInteger:
         // Above the signed range the format needs sixteen bytes, which libplist 2.2 does not write.
         if (value.toULongLong() > uint64_t(std::numeric_limits<qint64>::max()))
             return nullptr;
         return Node(plist_new_uint(value.toULongLong()));
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case PropertyValueKind::real:
         return Node(plist_new_real(value.toDouble()));
-    case QMetaType::QString: {
+    case PropertyValueKind::text: {
         const std::optional<QByteArray> text = utf8(value.toString());
         return text ? Node(plist_new_string(text->constData())) : nullptr;
     }
-    case QMetaType::QByteArray: {
+    case PropertyValueKind::data: {
         const QByteArray data = value.toByteArray();
         return Node(plist_new_data(data.constData(), uint64_t(data.size())));
     }
-    case QMetaType::QDateTime: {
+    case PropertyValueKind::date: {
         const QDateTime date = value.toDateTime();
         if (!date.isValid())
             return nullptr;
@@ -168,8 +160,7 @@ Node toNode(const QVariant &value)
             return nullptr;
         return Node(plist_new_date(int32_t(seconds), 0));
     }
-    case QMetaType::QVariantMap:
-    case QMetaType::QVariantHash: {
+    case PropertyValueKind::dictionary: {
         Node dictionary(plist_new_dict());
         const QVariantMap map = value.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
@@ -181,8 +172,7 @@ Node toNode(const QVariant &value)
         }
         return dictionary;
     }
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
+    case PropertyValueKind::array: {
         Node array(plist_new_array());
         const QVariantList list = value.toList();
         for (const QVariant &element : list) {
@@ -193,9 +183,10 @@ Node toNode(const QVariant &value)
         }
         return array;
     }
-    default:
+    case PropertyValueKind::none:
         return nullptr;
     }
+    return nullptr;
 }
 
 } // namespace
@@ -203,6 +194,11 @@ Node toNode(const QVariant &value)
 bool BinaryPropertyList::isBinary(const QByteArray &bytes)
 {
     return bytes.startsWith("bplist00");
+}
+
+bool BinaryPropertyList::carries(const QString &text)
+{
+    return !text.contains(QChar(0)) && QStringView(text).isValidUtf16();
 }
 
 std::optional<QVariant> BinaryPropertyList::read(const QByteArray &bytes)

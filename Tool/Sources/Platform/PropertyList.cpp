@@ -1,6 +1,7 @@
 #include "PropertyList.h"
 
 #include "BinaryPropertyList.h"
+#include "PropertyValueKind.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -184,41 +185,33 @@ void writeTextElement(QXmlStreamWriter &xml, const QString &name, const QString 
 
 bool writeValue(QXmlStreamWriter &xml, const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
+    switch (propertyValueKind(value)) {
+    case PropertyValueKind::boolean:
         xml.writeEmptyElement(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
         return true;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    case PropertyValueKind::signedInteger:
         xml.writeTextElement(QStringLiteral("integer"), QString::number(value.toLongLong()));
         return true;
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
+    case PropertyValueKind::unsignedInteger:
         xml.writeTextElement(QStringLiteral("integer"), QString::number(value.toULongLong()));
         return true;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case PropertyValueKind::real:
         xml.writeTextElement(QStringLiteral("real"), realText(value.toDouble()));
         return true;
-    case QMetaType::QString:
+    case PropertyValueKind::text:
         writeTextElement(xml, QStringLiteral("string"), value.toString());
         return true;
-    case QMetaType::QByteArray:
+    case PropertyValueKind::data:
         xml.writeTextElement(QStringLiteral("data"), QString::fromLatin1(value.toByteArray().toBase64()));
         return true;
-    case QMetaType::QDateTime: {
+    case PropertyValueKind::date: {
         const QDateTime date = value.toDateTime();
         if (!date.isValid())
             return false;
         xml.writeTextElement(QStringLiteral("date"), date.toUTC().toString(Qt::ISODate));
         return true;
     }
-    case QMetaType::QVariantMap:
-    case QMetaType::QVariantHash: {
+    case PropertyValueKind::dictionary: {
         xml.writeStartElement(QStringLiteral("dict"));
         const QVariantMap map = value.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
@@ -229,8 +222,7 @@ bool writeValue(QXmlStreamWriter &xml, const QVariant &value)
         xml.writeEndElement();
         return true;
     }
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
+    case PropertyValueKind::array: {
         xml.writeStartElement(QStringLiteral("array"));
         const QVariantList list = value.toList();
         for (const QVariant &item : list) {
@@ -240,9 +232,10 @@ bool writeValue(QXmlStreamWriter &xml, const QVariant &value)
         xml.writeEndElement();
         return true;
     }
-    default:
+    case PropertyValueKind::none:
         return false;
     }
+    return false;
 }
 
 } // namespace
@@ -283,6 +276,29 @@ std::optional<QByteArray> PropertyList::toXml(const QVariant &value)
     if (xml.hasError())
         return std::nullopt;
     return out;
+}
+
+std::optional<QVariant> PropertyList::normalized(const QVariant &value)
+{
+    // The kinds both forms give back as they are take no round trip.
+    switch (propertyValueKind(value)) {
+    case PropertyValueKind::boolean:
+        return QVariant(value.toBool());
+    case PropertyValueKind::signedInteger:
+        return QVariant(value.toLongLong());
+    case PropertyValueKind::real:
+        return QVariant(value.toDouble());
+    case PropertyValueKind::data:
+        return value;
+    case PropertyValueKind::text:
+        if (BinaryPropertyList::carries(value.toString()))
+            return value;
+        return std::nullopt;
+    default: {
+        const std::optional<QByteArray> document = toData(value);
+        return document ? fromData(*document) : std::nullopt;
+    }
+    }
 }
 
 std::optional<QVariant> PropertyList::readFile(const QString &path)

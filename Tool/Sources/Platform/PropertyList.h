@@ -31,6 +31,10 @@ public:
     // Nothing also for text the XML form cannot carry.
     static std::optional<QByteArray> toXml(const QVariant &value);
 
+    // The value as a list gives it back (integers as qlonglong, lists as QVariantList, dates in
+    // UTC to the second), or nothing when it has no property-list form.
+    static std::optional<QVariant> normalized(const QVariant &value);
+
     static std::optional<QVariant> readFile(const QString &path);
 };
 

@@ -187,6 +187,32 @@ TEST(PropertyList, WritesTextWithEveryCharacterEitherFormCarries)
     }
 }
 
+// A value's normal form is what a round trip through a list gives back, without the round trip
+// where there is nothing to change.
+TEST(PropertyList, NormalizedIsWhatARoundTripGivesBack)
+{
+    const QVariant values[] = {
+        true, 7, qlonglong(-7), 7u, qulonglong(7), 2.5, -0.0, std::numeric_limits<double>::infinity(), 1.5f,
+        QStringLiteral("text\r\n\t"), QStringLiteral("\x1b"), QString(), QByteArray("\x00\x01", 2),
+        QDateTime(QDate(2026, 12, 16), QTime(11, 12, 13, 456), Qt::OffsetFromUTC, 3600), QStringList{QStringLiteral("a")},
+        QVariantHash{{"a", 1}}, everyKind(),
+    };
+    for (const QVariant &value : values) {
+        SCOPED_TRACE(value.typeName());
+        const std::optional<QVariant> normal = PropertyList::normalized(value);
+        ASSERT_TRUE(normal);
+        const std::optional<QByteArray> document = PropertyList::toData(QVariantMap{{"v", value}});
+        ASSERT_TRUE(document);
+        const QVariant expected = PropertyList::fromData(*document).value_or(QVariant()).toMap().value("v");
+        EXPECT_EQ(normal->typeId(), expected.typeId());
+        EXPECT_EQ(*normal, expected);
+    }
+    const QVariant refused[] = {QVariant(), QString(QChar(0)), QString(QChar(0xDC00)), QVariant::fromValue(QPoint(1, 2)),
+                                std::numeric_limits<qulonglong>::max(), QVariantList{QString(QChar(0))}};
+    for (const QVariant &value : refused)
+        EXPECT_FALSE(PropertyList::normalized(value)) << value.typeName();
+}
+
 // NUL and unpaired surrogates have no form in either: UTF-8 text cannot hold them.
 TEST(PropertyList, RefusesTextNeitherFormCarries)
 {
