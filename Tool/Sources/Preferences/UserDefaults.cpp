@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -23,11 +24,9 @@ namespace {
 // list holds.
 std::optional<QVariant> asStored(const QString &key, const QVariant &value)
 {
-    const std::optional<QByteArray> document = Platform::PropertyList::toData(QVariantMap{{key, value}});
-    const std::optional<QVariant> stored = document ? Platform::PropertyList::fromData(*document) : std::nullopt;
-    if (!stored || !stored->toMap().contains(key))
+    if (!Platform::PropertyList::normalized(QVariant(key)))
         return std::nullopt;
-    return stored->toMap().value(key);
+    return Platform::PropertyList::normalized(value);
 }
 
 bool samePendingValue(const std::optional<QVariant> &a, const std::optional<QVariant> &b)
@@ -128,8 +127,15 @@ void UserDefaults::watch()
     if (QFileInfo::exists(file_.path()))
         watcher_->addPath(file_.path());
     // A replaced file is a new file: the directory tells that it came, the file that it changed.
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &UserDefaults::followFile);
-    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &UserDefaults::followFile);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &UserDefaults::fileEvent);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &UserDefaults::fileEvent);
+    followTimer_ = new QTimer(this);
+    followTimer_->setSingleShot(true);
+    followTimer_->setInterval(timing_.followInterval);
+    connect(followTimer_, &QTimer::timeout, this, [this] {
+        if (std::exchange(followAgain_, false))
+            fileEvent();
+    });
     storeTimer_ = new QTimer(this);
     storeTimer_->setSingleShot(true);
     connect(storeTimer_, &QTimer::timeout, this, &UserDefaults::storePending);
@@ -152,9 +158,21 @@ void UserDefaults::finishAtExit()
             suite->watcher_ = nullptr;
             delete suite->storeTimer_;
             suite->storeTimer_ = nullptr;
+            delete suite->followTimer_;
+            suite->followTimer_ = nullptr;
             suite->storeBeforeLeaving();
         }
     }
+}
+
+void UserDefaults::fileEvent()
+{
+    if (followTimer_->isActive()) {
+        followAgain_ = true;
+        return;
+    }
+    followFile();
+    followTimer_->start();
 }
 
 void UserDefaults::followFile()

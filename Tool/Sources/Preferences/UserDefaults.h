@@ -25,6 +25,9 @@ struct UserDefaultsTiming
     std::chrono::milliseconds longestRetry{2000};
     // How long a suite that goes away waits for the lock to store what it still holds.
     std::chrono::milliseconds lockWaitAtEnd{10000};
+    // A change of the file by another process is taken in at once, and further changes at most once
+    // per this interval: under a stream of writes, every version is not worth reading.
+    std::chrono::milliseconds followInterval{50};
 };
 
 // A settings suite: typed values under text keys, kept in $XDG_CONFIG_HOME/<suite name>.plist and
@@ -81,6 +84,7 @@ private:
 
     void watch();
     static void finishAtExit();
+    void fileEvent();
     void followFile();
     bool storesAtEndOfPass();
     StoreResult store(std::chrono::milliseconds lockWait);
@@ -117,4 +121,6 @@ private:
     QFileSystemWatcher *watcher_ = nullptr;
     QTimer *storeTimer_ = nullptr;
     bool storedThisPass_ = false;
+    QTimer *followTimer_ = nullptr;
+    bool followAgain_ = false;
 };
