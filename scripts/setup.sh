@@ -13,8 +13,8 @@ debian_packages=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
   qml6-module-qtquick-dialogs
-  # wire records, secrets, journal
-  nlohmann-json3-dev libsecret-1-dev libsecret-1-0 libsystemd-dev
+  # wire records, secrets, journal, binary property lists
+  nlohmann-json3-dev libsecret-1-dev libsecret-1-0 libsystemd-dev libplist-dev
   # an independent Secret Service client for the keychain tests
   libsecret-tools
   # session bus and keyring for the tests and the product

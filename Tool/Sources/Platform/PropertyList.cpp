@@ -1,5 +1,8 @@
 #include "PropertyList.h"
 
+#include "BinaryPropertyList.h"
+#include "PropertyValueKind.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QXmlStreamReader>
@@ -62,10 +65,14 @@ private:
     std::optional<QVariant> readValue()
     {
         const QStringView name = xml_.name();
-        if (name == u"dict")
-            return readDictionary();
-        if (name == u"array")
-            return readArray();
+        if (name == u"dict" || name == u"array") {
+            if (depth_ == PropertyList::maximumDepth)
+                return std::nullopt;
+            ++depth_;
+            std::optional<QVariant> container = name == u"dict" ? readDictionary() : readArray();
+            --depth_;
+            return container;
+        }
         if (name == u"true" || name == u"false") {
             const bool value = name == u"true";
             if (!text())
@@ -149,6 +156,7 @@ private:
     }
 
     QXmlStreamReader xml_;
+    int depth_ = 0;
 };
 
 QString realText(double value)
@@ -160,55 +168,61 @@ QString realText(double value)
     return QString::number(value, 'g', std::numeric_limits<double>::max_digits10);
 }
 
+// An XML reader turns a bare carriage return into a line feed; a character reference keeps it.
+// Characters XML cannot carry at all leave the writer in its error state.
+void writeTextElement(QXmlStreamWriter &xml, const QString &name, const QString &text)
+{
+    xml.writeStartElement(name);
+    qsizetype start = 0;
+    for (qsizetype carriageReturn = text.indexOf(u'\r'); carriageReturn >= 0; carriageReturn = text.indexOf(u'\r', start)) {
+        xml.writeCharacters(text.mid(start, carriageReturn - start));
+        xml.writeEntityReference(QStringLiteral("#13"));
+        start = carriageReturn + 1;
+    }
+    xml.writeCharacters(text.mid(start));
+    xml.writeEndElement();
+}
+
 bool writeValue(QXmlStreamWriter &xml, const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
+    switch (propertyValueKind(value)) {
+    case PropertyValueKind::boolean:
         xml.writeEmptyElement(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
         return true;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    case PropertyValueKind::signedInteger:
         xml.writeTextElement(QStringLiteral("integer"), QString::number(value.toLongLong()));
         return true;
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
+    case PropertyValueKind::unsignedInteger:
         xml.writeTextElement(QStringLiteral("integer"), QString::number(value.toULongLong()));
         return true;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case PropertyValueKind::real:
         xml.writeTextElement(QStringLiteral("real"), realText(value.toDouble()));
         return true;
-    case QMetaType::QString:
-        xml.writeTextElement(QStringLiteral("string"), value.toString());
+    case PropertyValueKind::text:
+        writeTextElement(xml, QStringLiteral("string"), value.toString());
         return true;
-    case QMetaType::QByteArray:
+    case PropertyValueKind::data:
         xml.writeTextElement(QStringLiteral("data"), QString::fromLatin1(value.toByteArray().toBase64()));
         return true;
-    case QMetaType::QDateTime: {
+    case PropertyValueKind::date: {
         const QDateTime date = value.toDateTime();
         if (!date.isValid())
             return false;
         xml.writeTextElement(QStringLiteral("date"), date.toUTC().toString(Qt::ISODate));
         return true;
     }
-    case QMetaType::QVariantMap:
-    case QMetaType::QVariantHash: {
+    case PropertyValueKind::dictionary: {
         xml.writeStartElement(QStringLiteral("dict"));
         const QVariantMap map = value.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            xml.writeTextElement(QStringLiteral("key"), it.key());
+            writeTextElement(xml, QStringLiteral("key"), it.key());
             if (!writeValue(xml, it.value()))
                 return false;
         }
         xml.writeEndElement();
         return true;
     }
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
+    case PropertyValueKind::array: {
         xml.writeStartElement(QStringLiteral("array"));
         const QVariantList list = value.toList();
         for (const QVariant &item : list) {
@@ -218,16 +232,31 @@ bool writeValue(QXmlStreamWriter &xml, const QVariant &value)
         xml.writeEndElement();
         return true;
     }
-    default:
+    case PropertyValueKind::none:
         return false;
     }
+    return false;
 }
 
 } // namespace
 
+std::optional<QVariant> PropertyList::fromData(const QByteArray &bytes)
+{
+    if (BinaryPropertyList::isBinary(bytes))
+        return BinaryPropertyList::read(bytes);
+    return fromXml(bytes);
+}
+
 std::optional<QVariant> PropertyList::fromXml(const QByteArray &xml)
 {
     return Reader(xml).document();
+}
+
+std::optional<QByteArray> PropertyList::toData(const QVariant &value)
+{
+    if (std::optional<QByteArray> xml = toXml(value))
+        return xml;
+    return BinaryPropertyList::write(value);
 }
 
 std::optional<QByteArray> PropertyList::toXml(const QVariant &value)
@@ -244,7 +273,32 @@ std::optional<QByteArray> PropertyList::toXml(const QVariant &value)
         return std::nullopt;
     xml.writeEndElement();
     xml.writeEndDocument();
+    if (xml.hasError())
+        return std::nullopt;
     return out;
+}
+
+std::optional<QVariant> PropertyList::normalized(const QVariant &value)
+{
+    // The kinds both forms give back as they are take no round trip.
+    switch (propertyValueKind(value)) {
+    case PropertyValueKind::boolean:
+        return QVariant(value.toBool());
+    case PropertyValueKind::signedInteger:
+        return QVariant(value.toLongLong());
+    case PropertyValueKind::real:
+        return QVariant(value.toDouble());
+    case PropertyValueKind::data:
+        return value;
+    case PropertyValueKind::text:
+        if (BinaryPropertyList::carries(value.toString()))
+            return value;
+        return std::nullopt;
+    default: {
+        const std::optional<QByteArray> document = toData(value);
+        return document ? fromData(*document) : std::nullopt;
+    }
+    }
 }
 
 std::optional<QVariant> PropertyList::readFile(const QString &path)
@@ -252,7 +306,7 @@ std::optional<QVariant> PropertyList::readFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return fromXml(file.readAll());
+    return fromData(file.readAll());
 }
 
 } // namespace Platform

@@ -10,8 +10,8 @@
 #include <QVariant>
 
 #include <concepts>
-#include <limits>
 #include <optional>
+#include <utility>
 
 // Values the store holds as they are: Boolean, integer, real, text, data, and an address (kept as
 // its text, which every reader of the file understands).
@@ -57,7 +57,7 @@ std::optional<T> asIs(const QVariant &object)
     } else if constexpr (std::integral<T>) {
         if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Long || type == QMetaType::Short) {
             const qlonglong value = object.toLongLong();
-            if (value >= qlonglong(std::numeric_limits<T>::min()) && qulonglong(value) <= qulonglong(std::numeric_limits<T>::max()))
+            if (std::in_range<T>(value))
                 return T(value);
         }
     } else if constexpr (std::same_as<T, double>) {

@@ -6,52 +6,32 @@
 #include <Platform/UserDirectories.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <mutex>
-#include <cmath>
+#include <utility>
 
 namespace {
 
-// Equal in type and value, recursively: QVariant's own comparison takes true for 1 and 1.0 for
-// 1, but a Boolean reader and an integer reader see those differently.
-bool sameObject(const QVariant &a, const QVariant &b)
+// The object exactly as the file gives it back (integers as 64-bit, lists as QVariantList, dates
+// in UTC to the second), so memory and file never disagree; nothing for a value or key no property
+// list holds.
+std::optional<QVariant> asStored(const QString &key, const QVariant &value)
 {
-    if (a.typeId() != b.typeId())
-        return false;
-    switch (a.typeId()) {
-    case QMetaType::QVariantMap: {
-        const QVariantMap left = a.toMap(), right = b.toMap();
-        if (left.size() != right.size())
-            return false;
-        for (auto it = left.cbegin(); it != left.cend(); ++it) {
-            const auto other = right.constFind(it.key());
-            if (other == right.cend() || !sameObject(*it, *other))
-                return false;
-        }
-        return true;
-    }
-    case QMetaType::QVariantList: {
-        const QVariantList left = a.toList(), right = b.toList();
-        return std::equal(left.cbegin(), left.cend(), right.cbegin(), right.cend(), sameObject);
-    }
-    case QMetaType::Double:
-        return a.toDouble() == b.toDouble() || (std::isnan(a.toDouble()) && std::isnan(b.toDouble()));
-    default:
-        return a == b;
-    }
+    if (!Platform::PropertyList::normalized(QVariant(key)))
+        return std::nullopt;
+    return Platform::PropertyList::normalized(value);
 }
 
-// The object exactly as the file gives it back (integers as 64-bit, lists as QVariantList, dates
-// in UTC to the second), so memory and file never disagree; nothing for a non-plist value.
-std::optional<QVariant> asStored(const QVariant &value)
+bool samePendingValue(const std::optional<QVariant> &a, const std::optional<QVariant> &b)
 {
-    const std::optional<QByteArray> xml = Platform::PropertyList::toXml(value);
-    return xml ? Platform::PropertyList::fromXml(*xml) : std::nullopt;
+    return a && b ? sameStoredValue(*a, *b) : !a && !b;
 }
 
 bool isRefusedSuiteName(const QString &name, const QString &standardName)
@@ -85,39 +65,48 @@ Registry &registry()
 
 } // namespace
 
-UserDefaults::UserDefaults(QString suiteName, QString filePath) : suiteName_(std::move(suiteName)), file_(std::move(filePath))
+UserDefaults::UserDefaults(QString suiteName, QString filePath, const UserDefaultsTiming &timing)
+    : suiteName_(std::move(suiteName)), file_(std::move(filePath)), timing_(timing)
 {
     file_.ensureFolder();
     const UserDefaultsSuiteFile::Snapshot snapshot = file_.read();
-    if (!snapshot.values)
-        Logger::service().error(QStringLiteral("The settings file %1 is not a property list; its settings read as defaults").arg(file_.path()));
-    values_ = snapshot.values.value_or(QVariantMap());
-    signature_ = snapshot.signature;
+    if (snapshot.values) {
+        fileValues_ = *snapshot.values;
+        signature_ = snapshot.signature;
+    } else {
+        Logger::service().error(QStringLiteral("The settings file %1 cannot be read (%2); its settings read as defaults").arg(file_.path(), snapshot.problem));
+        if (!snapshot.passing)
+            unreadableSignature_ = snapshot.signature;
+    }
+    values_ = fileValues_;
 }
 
-UserDefaults::~UserDefaults() = default;
+UserDefaults::~UserDefaults()
+{
+    storeBeforeLeaving();
+}
 
-std::shared_ptr<UserDefaults> UserDefaults::suiteNamed(const QString &suiteName)
+std::shared_ptr<UserDefaults> UserDefaults::suiteNamed(const QString &suiteName, const UserDefaultsTiming &timing)
 {
     if (isRefusedSuiteName(suiteName, standardSuiteName()))
         return nullptr;
-    return open(suiteName);
+    return open(suiteName, timing);
 }
 
 std::shared_ptr<UserDefaults> UserDefaults::standard()
 {
-    return open(standardSuiteName());
+    return open(standardSuiteName(), {});
 }
 
-std::shared_ptr<UserDefaults> UserDefaults::open(const QString &suiteName)
+std::shared_ptr<UserDefaults> UserDefaults::open(const QString &suiteName, const UserDefaultsTiming &timing)
 {
     const QString path = Platform::configHome() + u'/' + suiteName + QStringLiteral(".plist");
     Registry &suites = registry();
     QMutexLocker locker(&suites.mutex);
     if (std::shared_ptr<UserDefaults> existing = suites.suites.value(path).lock())
         return existing;
-    // Deleted on its own thread: the file watcher belongs to it.
-    std::shared_ptr<UserDefaults> suite(new UserDefaults(suiteName, path), [](UserDefaults *defaults) {
+    // Deleted on its own thread: the file watcher and the timer belong to it.
+    std::shared_ptr<UserDefaults> suite(new UserDefaults(suiteName, path, timing), [](UserDefaults *defaults) {
         if (defaults->thread() == QThread::currentThread())
             delete defaults;
         else
@@ -138,26 +127,52 @@ void UserDefaults::watch()
     if (QFileInfo::exists(file_.path()))
         watcher_->addPath(file_.path());
     // A replaced file is a new file: the directory tells that it came, the file that it changed.
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &UserDefaults::followFile);
-    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &UserDefaults::followFile);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &UserDefaults::fileEvent);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &UserDefaults::fileEvent);
+    followTimer_ = new QTimer(this);
+    followTimer_->setSingleShot(true);
+    followTimer_->setInterval(timing_.followInterval);
+    connect(followTimer_, &QTimer::timeout, this, [this] {
+        if (std::exchange(followAgain_, false))
+            fileEvent();
+    });
+    storeTimer_ = new QTimer(this);
+    storeTimer_->setSingleShot(true);
+    connect(storeTimer_, &QTimer::timeout, this, &UserDefaults::storePending);
     if (thread() != application->thread())
         moveToThread(application->thread());
-    static std::once_flag stopAtExit;
-    std::call_once(stopAtExit, [] { qAddPostRoutine(&UserDefaults::stopWatching); });
+    static std::once_flag finishAtExitOnce;
+    std::call_once(finishAtExitOnce, [] { qAddPostRoutine(&UserDefaults::finishAtExit); });
 }
 
-void UserDefaults::stopWatching()
+void UserDefaults::finishAtExit()
 {
     // Runs while the application is being destroyed, when its event machinery still exists: a
-    // suite kept alive past it (the shared suite is) must not take its watcher down later.
+    // suite kept alive past it (the shared suite is) must not take its watcher and timer down
+    // later, and stores what it still holds now, while there is still a log to report to.
     Registry &suites = registry();
     QMutexLocker locker(&suites.mutex);
     for (const std::weak_ptr<UserDefaults> &entry : std::as_const(suites.suites)) {
         if (std::shared_ptr<UserDefaults> suite = entry.lock()) {
             delete suite->watcher_;
             suite->watcher_ = nullptr;
+            delete suite->storeTimer_;
+            suite->storeTimer_ = nullptr;
+            delete suite->followTimer_;
+            suite->followTimer_ = nullptr;
+            suite->storeBeforeLeaving();
         }
     }
+}
+
+void UserDefaults::fileEvent()
+{
+    if (followTimer_->isActive()) {
+        followAgain_ = true;
+        return;
+    }
+    followFile();
+    followTimer_->start();
 }
 
 void UserDefaults::followFile()
@@ -165,15 +180,20 @@ void UserDefaults::followFile()
     if (watcher_ && !watcher_->files().contains(file_.path()) && QFileInfo::exists(file_.path()))
         watcher_->addPath(file_.path());
     QMutexLocker locker(&fileMutex_);
-    if (file_.signature() == signature_)
+    const UserDefaultsSuiteFile::Signature current = file_.signature();
+    if (current == signature_ || current == unreadableSignature_)
         return;
     const UserDefaultsSuiteFile::Snapshot snapshot = file_.read();
     if (!snapshot.values) {
-        Logger::service().error(QStringLiteral("The settings file %1 is not a property list; the settings in memory are kept").arg(file_.path()));
-        signature_ = snapshot.signature;
+        if (!snapshot.passing) {
+            Logger::service().error(QStringLiteral("The settings file %1 cannot be read (%2); the settings in memory are kept").arg(file_.path(), snapshot.problem));
+            unreadableSignature_ = snapshot.signature;
+        }
         return;
     }
-    const QStringList changed = adopt(*snapshot.values, snapshot.signature);
+    fileValues_ = *snapshot.values;
+    signature_ = snapshot.signature;
+    const QStringList changed = adoptFile({}, true);
     locker.unlock();
     announce(changed);
 }
@@ -191,50 +211,134 @@ void UserDefaults::setValueForKey(const std::optional<QVariant> &value, const QS
 {
     std::optional<QVariant> stored;
     if (value && value->isValid()) {
-        stored = asStored(*value);
+        stored = asStored(key, *value);
         if (!stored) {
-            Logger::service().error(QStringLiteral("A value of type %1 cannot be stored in the settings (key %2)")
+            Logger::service().error(QStringLiteral("The settings cannot store a value of type %1 under the key %2")
                                         .arg(QString::fromLatin1(value->typeName()), key));
             return;
         }
     }
-    QMutexLocker locker(&fileMutex_);
-    QVariantMap fallback;
+    QStringList announced;
     {
-        QReadLocker valuesLocker(&valuesLock_);
-        fallback = values_;
+        QWriteLocker locker(&valuesLock_);
+        const auto current = values_.constFind(key);
+        if (current == values_.cend() ? stored.has_value() : !(stored && sameStoredValue(*current, *stored)))
+            announced.append(key);
+        if (stored)
+            values_.insert(key, *stored);
+        else
+            values_.remove(key);
+        pending_.insert(key, stored);
     }
-    const UserDefaultsSuiteFile::Update update = file_.update(
-        [&](QVariantMap &values) {
-            if (!stored)
-                return values.remove(key) > 0;
-            const auto it = values.constFind(key);
-            if (it != values.cend() && sameObject(*it, *stored))
-                return false;
-            values.insert(key, *stored);
-            return true;
-        },
-        fallback);
-    const QStringList changed = adopt(update.values, update.persisted ? update.signature : signature_);
-    locker.unlock();
-    announce(changed);
+    if (!storesAtEndOfPass()) {
+        const StoreResult result = store(std::chrono::milliseconds(0));
+        announced += result.changedKeys;
+        if (!result.stored)
+            retryLater(result.retryIn);
+    }
+    announce(announced);
 }
 
-QStringList UserDefaults::adopt(QVariantMap values, const UserDefaultsSuiteFile::Signature &signature)
+bool UserDefaults::storesAtEndOfPass()
+{
+    // Only on the suite's own thread while its event loop runs: elsewhere nothing would mark the
+    // end of the pass.
+    if (QThread::currentThread() != thread() || !storeTimer_ || thread()->loopLevel() == 0)
+        return false;
+    if (storedThisPass_)
+        return true;
+    storedThisPass_ = true;
+    storeTimer_->start(0);
+    return false;
+}
+
+UserDefaults::StoreResult UserDefaults::store(std::chrono::milliseconds lockWait)
+{
+    QMutexLocker locker(&fileMutex_);
+    SettingsChanges changes;
+    {
+        QReadLocker valuesLocker(&valuesLock_);
+        changes = pending_;
+    }
+    if (changes.isEmpty())
+        return {};
+    const UserDefaultsSuiteFile::Update update = file_.update(fileValues_, signature_, changes, QDeadlineTimer(lockWait));
+    if (update.outcome != UserDefaultsSuiteFile::Outcome::stored) {
+        reportUnstored(changes, update.problem);
+        ++failedStores_;
+        const std::chrono::milliseconds wait = timing_.firstRetry * (1 << std::min(failedStores_ - 1, 16));
+        return {false, {}, std::min(wait, timing_.longestRetry)};
+    }
+    failedStores_ = 0;
+    reportedUnstored_.clear();
+    fileValues_ = update.values;
+    signature_ = update.signature;
+    return {true, adoptFile(changes, update.reread), {}};
+}
+
+void UserDefaults::storePending()
+{
+    storedThisPass_ = false;
+    const StoreResult result = store(std::chrono::milliseconds(0));
+    if (!result.stored)
+        storeTimer_->start(result.retryIn);
+    announce(result.changedKeys);
+}
+
+void UserDefaults::retryLater(std::chrono::milliseconds delay)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, delay] { retryLater(delay); }, Qt::QueuedConnection);
+        return;
+    }
+    if (storeTimer_ && !storeTimer_->isActive())
+        storeTimer_->start(delay);
+}
+
+void UserDefaults::storeBeforeLeaving()
+{
+    if (store(timing_.lockWaitAtEnd).stored)
+        return;
+    // Reported as lost once: the destruction that follows the application's end does not wait
+    // for them again.
+    QWriteLocker locker(&valuesLock_);
+    Logger::service().error(QStringLiteral("The changes to %1 are not stored in the settings file %2")
+                                .arg(QStringList(pending_.keys()).join(QStringLiteral(", ")), file_.path()));
+    pending_.clear();
+}
+
+void UserDefaults::reportUnstored(const SettingsChanges &changes, const QString &problem)
+{
+    QStringList keys;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        if (!reportedUnstored_.contains(it.key())) {
+            reportedUnstored_.insert(it.key());
+            keys.append(it.key());
+        }
+    }
+    if (keys.isEmpty())
+        return;
+    Logger::service().error(QStringLiteral("The settings file %1 cannot be written now (%2): the changes to %3 are not stored yet; "
+                                           "they are kept and stored with the next write or a retry")
+                                .arg(file_.path(), problem, keys.join(QStringLiteral(", "))));
+}
+
+QStringList UserDefaults::adoptFile(const SettingsChanges &stored, bool fileChanged)
 {
     QWriteLocker locker(&valuesLock_);
-    QStringList changed;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const auto old = values_.constFind(it.key());
-        if (old == values_.cend() || !sameObject(*old, *it))
-            changed.append(it.key());
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        const auto pending = pending_.find(it.key());
+        if (pending != pending_.end() && samePendingValue(*pending, *it))
+            pending_.erase(pending);
     }
-    for (auto it = values_.cbegin(); it != values_.cend(); ++it) {
-        if (!values.contains(it.key()))
-            changed.append(it.key());
-    }
+    // Memory is the file's former content with every pending change applied, the stored ones
+    // included: unless another process changed the file, it is the file's content now.
+    if (!fileChanged)
+        return {};
+    QVariantMap values = fileValues_;
+    applyChanges(values, pending_);
+    const QStringList changed = changedKeys(values_, values);
     values_ = std::move(values);
-    signature_ = signature;
     return changed;
 }
 

@@ -3,33 +3,58 @@
 #include <Logger/Logger.h>
 #include <Platform/PropertyList.h>
 
-#include <QDeadlineTimer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
-
-constexpr QFileDevice::Permissions ownerReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 UserDefaultsSuiteFile::Signature signatureOf(const struct stat &status)
 {
     return {true, status.st_dev, status.st_ino, qint64(status.st_size), qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec)};
 }
 
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Errors that say nothing about what stands at the path: it is left alone and tried again later.
+bool isPassing(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOMEM || error == EIO || error == EINTR || error == EAGAIN;
+}
+
+bool acquire(QLockFile &lock, QDeadlineTimer deadline)
+{
+    // QLockFile's own waiting sleeps 100 ms and more between attempts, far longer than a writer
+    // holds this lock; short naps hand it over as soon as it is free.
+    std::chrono::milliseconds nap(1);
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(nap.count(), std::max<qint64>(deadline.remainingTime(), 1))));
+        nap = std::min(nap * 2, std::chrono::milliseconds(16));
+    }
+    return true;
+}
+
 } // namespace
 
-UserDefaultsSuiteFile::UserDefaultsSuiteFile(QString path, std::chrono::milliseconds lockTimeout)
-    : path_(std::move(path)), lockTimeout_(lockTimeout)
-{
-}
+UserDefaultsSuiteFile::UserDefaultsSuiteFile(QString path) : path_(std::move(path)) {}
 
 void UserDefaultsSuiteFile::ensureFolder() const
 {
@@ -44,69 +69,112 @@ void UserDefaultsSuiteFile::ensureFolder() const
 UserDefaultsSuiteFile::Signature UserDefaultsSuiteFile::signature() const
 {
     struct stat status {};
-    if (::stat(QFile::encodeName(path_).constData(), &status) != 0)
+    if (::lstat(QFile::encodeName(path_).constData(), &status) != 0)
         return {};
     return signatureOf(status);
 }
 
 UserDefaultsSuiteFile::Snapshot UserDefaultsSuiteFile::read() const
 {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
-        return {Signature(), QVariantMap()};
+    // Not through a link, and without waiting on a pipe standing at the path.
+    const int descriptor = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (descriptor < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return {Signature(), QVariantMap(), QString()};
+        if (error == ELOOP)
+            return {signature(), std::nullopt, QStringLiteral("it is a symbolic link")};
+        return {signature(), std::nullopt, systemError(error), isPassing(error)};
+    }
+    QFile file;
+    file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     // The signature of the very file that is read, whatever replaces the path meanwhile.
     struct stat status {};
-    const Signature signature = ::fstat(file.handle(), &status) == 0 ? signatureOf(status) : Signature();
-    const std::optional<QVariant> content = Platform::PropertyList::fromXml(file.readAll());
-    if (!content || content->typeId() != QMetaType::QVariantMap)
-        return {signature, std::nullopt};
-    return {signature, content->toMap()};
+    if (::fstat(descriptor, &status) != 0)
+        return {Signature(), std::nullopt, systemError(errno), true};
+    const Signature signature = signatureOf(status);
+    if (!S_ISREG(status.st_mode))
+        return {signature, std::nullopt, S_ISDIR(status.st_mode) ? QStringLiteral("it is a folder") : QStringLiteral("it is no regular file")};
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {signature, std::nullopt, file.errorString(), true};
+    const std::optional<QVariant> values = Platform::PropertyList::fromData(content);
+    if (!values || values->typeId() != QMetaType::QVariantMap)
+        return {signature, std::nullopt, QStringLiteral("it is no property-list dictionary")};
+    return {signature, values->toMap(), QString()};
 }
 
-UserDefaultsSuiteFile::Update UserDefaultsSuiteFile::update(const std::function<bool(QVariantMap &)> &change, const QVariantMap &fallback) const
+UserDefaultsSuiteFile::Update UserDefaultsSuiteFile::update(const QVariantMap &known, const Signature &knownSignature,
+                                                            const SettingsChanges &changes, QDeadlineTimer lockDeadline) const
 {
     ensureFolder();
     QLockFile lock(path_ + QStringLiteral(".lock"));
-    if (!acquire(lock)) {
-        Logger::service().error(QStringLiteral("Could not lock the settings file %1; the change is kept in memory only").arg(path_));
-        QVariantMap values = fallback;
-        change(values);
-        return {values, Signature(), false};
+    if (!acquire(lock, lockDeadline)) {
+        if (lock.error() == QLockFile::LockFailedError)
+            return {Outcome::locked, {}, {}, false, QStringLiteral("it is locked by another process")};
+        return {Outcome::failed, {}, {}, false, QStringLiteral("its lock file cannot be created")};
     }
-    Snapshot current = read();
-    if (!current.values) {
-        Logger::service().error(QStringLiteral("The settings file %1 is not a property list; it is rewritten from the settings in memory").arg(path_));
-        current.values = fallback;
+    Signature current = signature();
+    QVariantMap values = known;
+    bool reread = false;
+    QString unreadable;
+    if (current != knownSignature) {
+        Snapshot snapshot = read();
+        if (snapshot.passing)
+            return {Outcome::failed, {}, {}, false, snapshot.problem};
+        if (snapshot.values) {
+            values = std::move(*snapshot.values);
+            current = snapshot.signature;
+            reread = true;
+        } else {
+            unreadable = snapshot.problem;
+        }
     }
-    QVariantMap values = std::move(*current.values);
-    if (!change(values))
-        return {values, current.signature, true};
-    if (!write(values))
-        return {values, Signature(), false};
-    return {values, signature(), true};
+    if (!applyChanges(values, changes) && unreadable.isEmpty())
+        return {Outcome::stored, values, current, reread, QString()};
+    if (!unreadable.isEmpty()) {
+        const std::optional<QString> kept = keepAside();
+        if (!kept)
+            return {Outcome::failed, {}, {}, false, QStringLiteral("it cannot be read (%1) and cannot be kept beside").arg(unreadable)};
+        Logger::service().error(QStringLiteral("The settings file %1 could not be read (%2); it is kept as %3, and the settings in memory replace it")
+                                    .arg(path_, unreadable, *kept));
+    }
+    if (const std::optional<QString> problem = write(values))
+        return {Outcome::failed, {}, {}, false, *problem};
+    return {Outcome::stored, values, signature(), reread, QString()};
 }
 
-bool UserDefaultsSuiteFile::acquire(QLockFile &lock) const
+std::optional<QString> UserDefaultsSuiteFile::keepAside() const
 {
-    // QLockFile's own waiting sleeps 100 ms and more between attempts, far longer than a writer
-    // holds this lock; short naps hand it over as soon as it is free.
-    QDeadlineTimer deadline(lockTimeout_);
-    std::chrono::milliseconds nap(1);
-    while (!lock.tryLock(0)) {
-        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
-            return false;
-        QThread::msleep(static_cast<unsigned long>(nap.count()));
-        nap = std::min(nap * 2, std::chrono::milliseconds(16));
-    }
-    return true;
+    const QString base = path_ + QStringLiteral(".unreadable-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString target = base;
+    // Nothing else moves files aside while the lock is held, so a free name stays free.
+    struct stat status {};
+    for (int number = 2; ::lstat(QFile::encodeName(target).constData(), &status) == 0; ++number)
+        target = base + u'-' + QString::number(number);
+    if (::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target).constData()) != 0)
+        return std::nullopt;
+    return target;
 }
 
-bool UserDefaultsSuiteFile::write(const QVariantMap &values) const
+std::optional<QString> UserDefaultsSuiteFile::write(const QVariantMap &values) const
 {
-    const std::optional<QByteArray> xml = Platform::PropertyList::toXml(values);
-    QSaveFile file(path_);
-    if (xml && file.open(QIODevice::WriteOnly) && file.setPermissions(ownerReadWrite) && file.write(*xml) == xml->size() && file.commit())
-        return true;
-    Logger::service().error(QStringLiteral("Could not write the settings file %1: %2").arg(path_, file.errorString()));
-    return false;
+    const std::optional<QByteArray> document = Platform::PropertyList::toData(values);
+    if (!document)
+        return QStringLiteral("the settings have no property-list form");
+    // A settings file its owner made read-only stays as it is.
+    const QByteArray target = QFile::encodeName(path_);
+    struct stat status {};
+    if (::lstat(target.constData(), &status) == 0 && S_ISREG(status.st_mode) && ::access(target.constData(), W_OK) != 0)
+        return QStringLiteral("it is read-only");
+    // Created owner-only; renaming it over the path replaces a link rather than what it points to.
+    QTemporaryFile file(path_ + QStringLiteral(".XXXXXX"));
+    if (!file.open())
+        return file.errorString();
+    if (file.write(*document) != document->size() || !file.flush())
+        return file.errorString();
+    if (::fdatasync(file.handle()) != 0 || ::rename(QFile::encodeName(file.fileName()).constData(), target.constData()) != 0)
+        return systemError(errno);
+    file.setAutoRemove(false);
+    return std::nullopt;
 }

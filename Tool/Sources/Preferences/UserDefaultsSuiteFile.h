@@ -1,21 +1,24 @@
 #pragma once
 
+#include "SettingsChanges.h"
+
+#include <QDeadlineTimer>
 #include <QString>
 #include <QVariantMap>
 
-#include <chrono>
-#include <functional>
 #include <optional>
 
 #include <sys/types.h>
 
-class QLockFile;
-
 // The property-list file of one settings suite, shared by every process of the user. Writers
-// take the suite's lock file, merge their change into the file's current content and replace the
+// take the suite's lock file, merge their changes into the file's current content and replace the
 // file atomically, so that processes writing different keys never lose each other's writes;
 // readers need no lock, since the file is only ever replaced whole. The file is owner-only, and so
 // is its folder when this creates it.
+//
+// The settings file is the regular file at the path: anything else there (a symbolic link, a
+// folder) is not read and is never written through; like a file that is no property-list
+// dictionary, it is kept beside as <path>.unreadable-<time> before a write replaces it.
 class UserDefaultsSuiteFile
 {
 public:
@@ -35,18 +38,27 @@ public:
     struct Snapshot
     {
         Signature signature;
-        // Empty when there is no file; nothing when the file is not a property-list dictionary.
+        // Empty when there is no file; nothing when what is there is no settings file.
         std::optional<QVariantMap> values;
+        QString problem;  // why there is nothing
+        // The file could not be read at this moment (too many open files, an I/O error): it is no
+        // sign of what the file holds.
+        bool passing = false;
     };
+
+    enum class Outcome { stored, locked, failed };
 
     struct Update
     {
+        Outcome outcome = Outcome::failed;
+        // When stored: the file's content and signature now.
         QVariantMap values;
         Signature signature;
-        bool persisted = false;  // false when the lock or the write failed; values are then unsaved
+        bool reread = false;  // the file was another version than the known one
+        QString problem;      // why it was not stored
     };
 
-    explicit UserDefaultsSuiteFile(QString path, std::chrono::milliseconds lockTimeout = std::chrono::seconds(10));
+    explicit UserDefaultsSuiteFile(QString path);
 
     QString path() const { return path_; }
 
@@ -55,14 +67,19 @@ public:
     Signature signature() const;
     Snapshot read() const;
 
-    // Under the lock: applies the change to the file's current content (or, when the file cannot be
-    // read, to the fallback) and writes the result if the change reports that it changed anything.
-    Update update(const std::function<bool(QVariantMap &)> &change, const QVariantMap &fallback) const;
+    // Under the lock, waited for until the deadline: applies the changes to the file's content and
+    // writes the result when that changed anything. The content is `known` while the file is still
+    // the version with `knownSignature`, and is read otherwise; when the file cannot be read, it is
+    // `known` as well.
+    Update update(const QVariantMap &known, const Signature &knownSignature, const SettingsChanges &changes,
+                  QDeadlineTimer lockDeadline) const;
 
 private:
-    bool acquire(QLockFile &lock) const;
-    bool write(const QVariantMap &values) const;
+    // Moves what stands at the path to a free <path>.unreadable-<time>; its name, or nothing.
+    std::optional<QString> keepAside() const;
+    // Replaces the file (never what a link points to) with one holding the values; the problem, or
+    // nothing when it is written.
+    std::optional<QString> write(const QVariantMap &values) const;
 
     QString path_;
-    std::chrono::milliseconds lockTimeout_;
 };

@@ -1,11 +1,15 @@
 #include <Platform/PropertyList.h>
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QPoint>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using Platform::PropertyList;
 
@@ -19,12 +23,36 @@ QVariantMap everyKind()
         {"integer", qlonglong(-9007199254740993)},
         {"real", 2.5},
         {"text", QStringLiteral("ascii <&> 中文 \"quoted\"")},
+        {"lines", QStringLiteral("tab\tcr\rcrlf\r\nlf\n")},
         {"empty", QString()},
         {"data", QByteArray("\x00\x01\xff binary", 10)},
         {"date", QDateTime(QDate(2026, 12, 16), QTime(11, 12, 13), Qt::UTC)},
         {"array", QVariantList{1, QStringLiteral("two"), QVariantList{}}},
         {"dict", QVariantMap{{"nested", QVariantMap{{"deep", 3}}}}},
     };
+}
+
+// A standard writer's output in the given form (plistlib's FMT_XML or FMT_BINARY) of the Python
+// value.
+QByteArray writtenByPython(const char *value, const char *form)
+{
+    QProcess python;
+    python.start("python3", {"-c", QStringLiteral("import plistlib, sys, datetime; sys.stdout.buffer.write(plistlib.dumps(%1, fmt=plistlib.%2))")
+                                       .arg(QString::fromUtf8(value), QString::fromLatin1(form))});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+        ADD_FAILURE() << python.readAllStandardError().toStdString();
+    return python.readAllStandardOutput();
+}
+
+// Reads the file as PropertyList::readFile does.
+std::optional<QVariant> readAsFile(const QByteArray &content)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("values.plist"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return std::nullopt;
+    file.close();
+    return PropertyList::readFile(file.fileName());
 }
 
 } // namespace
@@ -62,6 +90,7 @@ assert v['bool'] is True and v['false'] is False, v
 assert v['integer'] == -9007199254740993
 assert v['real'] == 2.5
 assert v['text'] == 'ascii <&> 中文 "quoted"'
+assert v['lines'] == 'tab\tcr\rcrlf\r\nlf\n', repr(v['lines'])
 assert v['empty'] == ''
 assert v['data'] == b'\x00\x01\xff binary'
 assert v['date'] == datetime.datetime(2026, 12, 16, 11, 12, 13)
@@ -92,6 +121,108 @@ TEST(PropertyList, ReadsWhatAStandardWriterWrites)
     EXPECT_EQ(value->toMap(), expected);
 }
 
+// The binary form, which standard writers write as well, reads as the XML form does: every value
+// kind with its type, and text with any character.
+TEST(PropertyList, ReadsTheBinaryFormLikeTheXmlForm)
+{
+    const char *value = "{'a': [True, False, 1, -5, -2**63, 2**63-1, 1.5, -0.25, 'x', '中文 😀', '', b'\\x01', b'', "
+                        "datetime.datetime(2020, 1, 2, 3, 4, 5), []], 'b': {'nested': {'deep': 3}}, '': {}}";
+    const QVariantList list{true, false, qlonglong(1), qlonglong(-5), std::numeric_limits<qlonglong>::min(), std::numeric_limits<qlonglong>::max(),
+                            1.5, -0.25, QStringLiteral("x"), QStringLiteral("中文 😀"), QString(), QByteArray("\x01"), QByteArray(),
+                            QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC), QVariantList{}};
+    const QVariantMap expected{{"a", list}, {"b", QVariantMap{{"nested", QVariantMap{{"deep", qlonglong(3)}}}}}, {"", QVariantMap{}}};
+    const QByteArray binary = writtenByPython(value, "FMT_BINARY");
+    ASSERT_TRUE(binary.startsWith("bplist00"));
+    for (const QByteArray &document : {writtenByPython(value, "FMT_XML"), binary}) {
+        SCOPED_TRACE(document.left(8).toStdString());
+        const std::optional<QVariant> read = readAsFile(document);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->toMap(), expected);
+        const QVariantList readList = read->toMap().value("a").toList();
+        ASSERT_EQ(readList.size(), list.size());
+        for (qsizetype i = 0; i < list.size(); ++i)
+            EXPECT_EQ(readList[i].typeId(), list[i].typeId()) << i;
+    }
+    EXPECT_EQ(readAsFile(writtenByPython("{'t\\x01': 'a\\x01\\x1b\\r\\n\\ufffe'}", "FMT_BINARY")),
+              QVariant(QVariantMap{{QStringLiteral("t\x01"), QStringLiteral("a\x01\x1b\r\n\uFFFE")}}));
+}
+
+// Text goes into the XML form with every character it can carry (a carriage return as a
+// reference, since XML readers turn a bare one into a line feed); text with characters it cannot
+// carry puts the whole list into the binary form. Standard readers read both back unchanged.
+TEST(PropertyList, WritesTextWithEveryCharacterEitherFormCarries)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        const char *form;
+    };
+    const Case cases[] = {
+        {"tab, line feed, carriage return", QStringLiteral("t\tn\nr\rrn\r\n"), "<?xml"},
+        {"delete, C1 control, astral", QStringLiteral("\x7f\u0085😀"), "<?xml"},
+        {"escape", QStringLiteral("\x1b[31m"), "bplist00"},
+        {"unit separator", QStringLiteral("a\x1f"), "bplist00"},
+        {"non-character", QStringLiteral("\uFFFE\uFFFF"), "bplist00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVariantMap value{{"text", c.text}, {c.text, QVariantList{c.text}}};
+        const std::optional<QByteArray> document = PropertyList::toData(value);
+        ASSERT_TRUE(document);
+        EXPECT_TRUE(document->startsWith(c.form)) << document->left(8).toStdString();
+        EXPECT_EQ(PropertyList::fromData(*document), QVariant(value));
+
+        QTemporaryDir dir;
+        QFile file(dir.filePath("values.plist"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(*document);
+        file.close();
+        QProcess python;
+        python.start("python3", {"-c", "import plistlib, sys, json; v = plistlib.load(open(sys.argv[1], 'rb')); "
+                                       "t = json.loads(sys.argv[2]); assert v == {'text': t, t: [t]}, repr(v); print('ok')",
+                                 file.fileName(), QString::fromUtf8(QJsonDocument(QJsonArray{c.text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)});
+        ASSERT_TRUE(python.waitForFinished(30000));
+        EXPECT_EQ(python.readAllStandardOutput().trimmed(), "ok") << python.readAllStandardError().toStdString();
+    }
+}
+
+// A value's normal form is what a round trip through a list gives back, without the round trip
+// where there is nothing to change.
+TEST(PropertyList, NormalizedIsWhatARoundTripGivesBack)
+{
+    const QVariant values[] = {
+        true, 7, qlonglong(-7), 7u, qulonglong(7), 2.5, -0.0, std::numeric_limits<double>::infinity(), 1.5f,
+        QStringLiteral("text\r\n\t"), QStringLiteral("\x1b"), QString(), QByteArray("\x00\x01", 2),
+        QDateTime(QDate(2026, 12, 16), QTime(11, 12, 13, 456), Qt::OffsetFromUTC, 3600), QStringList{QStringLiteral("a")},
+        QVariantHash{{"a", 1}}, everyKind(),
+    };
+    for (const QVariant &value : values) {
+        SCOPED_TRACE(value.typeName());
+        const std::optional<QVariant> normal = PropertyList::normalized(value);
+        ASSERT_TRUE(normal);
+        const std::optional<QByteArray> document = PropertyList::toData(QVariantMap{{"v", value}});
+        ASSERT_TRUE(document);
+        const QVariant expected = PropertyList::fromData(*document).value_or(QVariant()).toMap().value("v");
+        EXPECT_EQ(normal->typeId(), expected.typeId());
+        EXPECT_EQ(*normal, expected);
+    }
+    const QVariant refused[] = {QVariant(), QString(QChar(0)), QString(QChar(0xDC00)), QVariant::fromValue(QPoint(1, 2)),
+                                std::numeric_limits<qulonglong>::max(), QVariantList{QString(QChar(0))}};
+    for (const QVariant &value : refused)
+        EXPECT_FALSE(PropertyList::normalized(value)) << value.typeName();
+}
+
+// NUL and unpaired surrogates have no form in either: UTF-8 text cannot hold them.
+TEST(PropertyList, RefusesTextNeitherFormCarries)
+{
+    for (const QString &text : {QString(QChar(0)), QStringLiteral("a") + QChar(0xD800), QString(QChar(0xDC00)) + QStringLiteral("b")}) {
+        EXPECT_FALSE(PropertyList::toData(text));
+        EXPECT_FALSE(PropertyList::toData(QVariantMap{{text, 1}}));
+        EXPECT_FALSE(PropertyList::toData(QVariantList{QVariantMap{{"a", text}}}));
+    }
+}
+
 TEST(PropertyList, RejectsMalformedDocuments)
 {
     const char *documents[] = {
@@ -105,8 +236,62 @@ TEST(PropertyList, RejectsMalformedDocuments)
         "<plist version=\"1.0\"><string>a</string><string>b</string></plist>",
         "<plist version=\"1.0\"><dict><key>a</key><string>x</string>",
     };
-    for (const char *document : documents)
+    for (const char *document : documents) {
         EXPECT_FALSE(PropertyList::fromXml(document)) << document;
+        EXPECT_FALSE(PropertyList::fromData(document)) << document;
+    }
+    const QByteArray binary = writtenByPython("{'a': [1, 'two', b'3']}", "FMT_BINARY");
+    const QByteArray binaryDocuments[] = {
+        "bplist00",
+        "bplist00 and no more than this",
+        binary.left(binary.size() / 2),
+        binary.left(binary.size() - 1),
+        writtenByPython("{'uid': plistlib.UID(1)}", "FMT_BINARY"),
+    };
+    for (const QByteArray &document : binaryDocuments)
+        EXPECT_FALSE(PropertyList::fromData(document)) << document.toHex().toStdString();
+}
+
+// Arrays nested `depth` deep, in the XML form and in the binary form (written here by hand:
+// standard writers recurse and give up long before the depths that matter).
+QByteArray nestedXml(int depth)
+{
+    return "<plist version=\"1.0\">" + QByteArray("<array>").repeated(depth) + QByteArray("</array>").repeated(depth) + "</plist>";
+}
+
+QByteArray nestedBinary(int depth)
+{
+    QProcess python;
+    python.start("python3", {"-c", R"(
+import struct, sys
+depth = int(sys.argv[1])
+data, offsets = bytearray(b'bplist00'), []
+for level in range(depth):
+    offsets.append(len(data))
+    data += bytes([0xA1]) + struct.pack('>I', level + 1) if level < depth - 1 else bytes([0xA0])
+table = len(data)
+for offset in offsets:
+    data += struct.pack('>I', offset)
+data += bytes(6) + bytes([4, 4]) + struct.pack('>QQQ', depth, 0, table)
+sys.stdout.buffer.write(data)
+)",
+                             QString::number(depth)});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+        ADD_FAILURE() << python.readAllStandardError().toStdString();
+    return python.readAllStandardOutput();
+}
+
+// Reading recurses: a list nested too deep is refused rather than exhausting the stack.
+TEST(PropertyList, RefusesListsNestedTooDeeply)
+{
+    const int deepest = PropertyList::maximumDepth;
+    EXPECT_TRUE(PropertyList::fromData(nestedXml(deepest)));
+    EXPECT_TRUE(PropertyList::fromData(nestedBinary(deepest)));
+    for (const int depth : {deepest + 1, 200000}) {
+        SCOPED_TRACE(depth);
+        EXPECT_FALSE(PropertyList::fromData(nestedXml(depth)));
+        EXPECT_FALSE(PropertyList::fromData(nestedBinary(depth)));
+    }
 }
 
 TEST(PropertyList, RefusesValuesWithoutAPropertyListForm)

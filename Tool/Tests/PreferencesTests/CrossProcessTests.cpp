@@ -7,6 +7,7 @@
 
 #include <Logger/ProductConfiguration.h>
 #include <Platform/PropertyList.h>
+#include <Support/AwaitHelpers.h>
 
 #include <QDir>
 #include <QSignalSpy>
@@ -99,4 +100,24 @@ TEST_F(ProcessesSharingASuite, AnotherProcessesChangeReachesObserversAndBindings
     ASSERT_TRUE(last.wait(1000));
     EXPECT_EQ(notices, (std::map<QString, int>{{"Changed", 1}, {"Added", 1}, {"RealtimeSuggestionToggle", 1}, {"Untouched", 1}}));
     EXPECT_EQ(bindingChanged.count(), 1);
+}
+
+// Under a stream of other processes' writes the suite reads the file at most once per interval,
+// but the last change of the stream is always taken in: heard when the interval ends.
+TEST_F(ProcessesSharingASuite, ChangesWithinTheFollowIntervalAreTakenInWhenItEnds)
+{
+    UserDefaultsTiming timing;
+    timing.followInterval = std::chrono::seconds(3);
+    const QString name = QStringLiteral("com.example.follow");
+    const auto suite = UserDefaults::suiteNamed(name, timing);
+    QStringList announced;
+    QObject::connect(suite.get(), &UserDefaults::valueChanged, suite.get(), [&](const QString &key) { announced.append(key); });
+
+    runSuiteWriter({name, QStringLiteral("set"), QStringLiteral("First"), QStringLiteral("integer"), QStringLiteral("1")});
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return announced.contains(QStringLiteral("First")); }));
+    runSuiteWriter({name, QStringLiteral("set"), QStringLiteral("Second"), QStringLiteral("integer"), QStringLiteral("2")});
+    runSuiteWriter({name, QStringLiteral("set"), QStringLiteral("Third"), QStringLiteral("integer"), QStringLiteral("3")});
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return announced.contains(QStringLiteral("Third")); }));
+    EXPECT_EQ(announced, QStringList({"First", "Second", "Third"}));
+    EXPECT_EQ(suite->valueForKey(QStringLiteral("Second")), QVariant(qlonglong(2)));
 }

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -22,6 +23,9 @@ struct ExtendedKeys : UserDefaultPreferenceKeys
     PreferenceKey<QUrl> homePage() const { return {QUrl(QStringLiteral("https://example.com/")), QStringLiteral("HomePage")}; }
     PreferenceKey<int> retryCount() const { return {3, QStringLiteral("RetryCount")}; }
     PreferenceKey<std::optional<QString>> nickname() const { return {std::nullopt, QStringLiteral("Nickname")}; }
+    PreferenceKey<qint64> offset() const { return {7, QStringLiteral("Offset")}; }
+    PreferenceKey<short> level() const { return {7, QStringLiteral("Level")}; }
+    PreferenceKey<unsigned> count() const { return {7, QStringLiteral("Count")}; }
 };
 
 // Writes exist only for keys of the key protocol.
@@ -124,6 +128,52 @@ TEST(SettingsStorage, StoredFormsRead)
         c.check(store);
         EXPECT_EQ(store.writes, 0) << "a read wrote to the store";
         EXPECT_EQ(store.values, (QVariantMap{{QString::fromLatin1(c.key), c.stored}}));
+    }
+}
+
+// An integer reads as what was stored wherever the key's kind holds it, negative values and the
+// kind's extremes included, and as the key's default wherever it does not.
+TEST(SettingsStorage, IntegerKindsReadBackWhatWasStored)
+{
+    using Int = std::numeric_limits<int>;
+    using Int64 = std::numeric_limits<qint64>;
+    struct Case
+    {
+        qlonglong stored;
+        std::optional<int> asInt;
+        std::optional<qint64> asInt64;
+        std::optional<short> asShort;
+        std::optional<unsigned> asUnsigned;
+    };
+    const Case cases[] = {
+        {-1, -1, -1, -1, std::nullopt},
+        {-32768, -32768, -32768, -32768, std::nullopt},
+        {-32769, -32769, -32769, std::nullopt, std::nullopt},
+        {Int::min(), Int::min(), Int::min(), std::nullopt, std::nullopt},
+        {Int64::min(), std::nullopt, Int64::min(), std::nullopt, std::nullopt},
+        {Int64::max(), std::nullopt, Int64::max(), std::nullopt, std::nullopt},
+        {65535, 65535, 65535, std::nullopt, 65535u},
+        {qlonglong(std::numeric_limits<unsigned>::max()), std::nullopt, qlonglong(std::numeric_limits<unsigned>::max()), std::nullopt,
+         std::numeric_limits<unsigned>::max()},
+    };
+    // Reads the stored integer under the key, then writes what the kind holds and reads it again.
+    const auto expectReading = [](MemoryStore &store, auto path, const auto &expected) {
+        const auto key = resolveKeyPath(path);
+        EXPECT_EQ(store.value(path), expected.value_or(key.defaultValue())) << key.key().toStdString();
+        if (expected) {
+            store.set(*expected, path);
+            EXPECT_EQ(store.value(path), *expected) << key.key().toStdString();
+        }
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        MemoryStore store;
+        for (const char *key : {"RetryCount", "Offset", "Level", "Count"})
+            store.values.insert(QString::fromLatin1(key), c.stored);
+        expectReading(store, &ExtendedKeys::retryCount, c.asInt);
+        expectReading(store, &ExtendedKeys::offset, c.asInt64);
+        expectReading(store, &ExtendedKeys::level, c.asShort);
+        expectReading(store, &ExtendedKeys::count, c.asUnsigned);
     }
 }
 

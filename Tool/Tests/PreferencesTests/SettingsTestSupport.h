@@ -3,10 +3,14 @@
 #include <Preferences/SharedUserDefaults.h>
 #include <Preferences/UserDefaultsType.h>
 
+#include <Platform/PropertyList.h>
+
 #include <QTemporaryDir>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 // A store in memory, for the typed operations on a store other than the suite.
 class MemoryStore : public UserDefaultsType
@@ -29,6 +33,19 @@ public:
     QVariantMap values;
     int writes = 0;
 };
+
+// The settings in a suite's file as another process reads them; empty when it has none.
+inline QVariantMap storedInFile(const QString &path)
+{
+    return Platform::PropertyList::readFile(path).value_or(QVariant()).toMap();
+}
+
+// The permission bits of the file or folder itself (a link is not followed); -1 when there is none.
+inline int posixMode(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
 
 // Gives one test a settings folder of its own ($XDG_CONFIG_HOME, created by the suite) and points
 // the shared suite at it; both are put back afterwards.

@@ -6,17 +6,22 @@
 #include <Logger/ProductConfiguration.h>
 #include <Platform/Bundle.h>
 #include <Platform/PropertyList.h>
+#include <Support/AwaitHelpers.h>
 #include <Support/CapturingLogSink.h>
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPoint>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -38,10 +43,34 @@ QVariantMap everyKind()
     };
 }
 
-int posixMode(const QString &path)
+// Runs a Python program with the arguments to its end; its standard output.
+QByteArray runPython(const QString &program, const QStringList &arguments)
 {
-    struct stat status {};
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+    QProcess python;
+    python.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), program} + arguments);
+    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+        ADD_FAILURE() << python.readAllStandardError().toStdString();
+    return python.readAllStandardOutput();
+}
+
+// Python's plistlib, an independent reader, finds everyKind() in the file.
+void expectPythonReadsEveryKind(const QString &path)
+{
+    const QString script = QStringLiteral(R"(
+import plistlib, sys, datetime
+with open(sys.argv[1], 'rb') as f:
+    v = plistlib.load(f)
+assert v['bool'] is True
+assert v['integer'] == -9007199254740993
+assert v['real'] == 2.5 and isinstance(v['real'], float)
+assert v['text'] == '中文 <&>'
+assert v['data'] == b'\x00\x01\xff'
+assert v['date'].replace(tzinfo=None) == datetime.datetime(2026, 12, 16, 11, 12, 13)
+assert v['array'] == [1, 'two']
+assert v['dictionary'] == {'account::a': 'value'}
+print('ok')
+)");
+    EXPECT_EQ(runPython(script, {path}).trimmed(), "ok");
 }
 
 // A bundle whose Info.plist holds the given keys becomes the main bundle for one scope.
@@ -91,24 +120,7 @@ TEST_F(UserDefaultsSuite, ValuesKeepTheirTypesInAnOwnerOnlyPropertyList)
     EXPECT_EQ(posixMode(suite->filePath()), 0600);
     EXPECT_EQ(posixMode(configHome()), 0700);
 
-    const QString script = QStringLiteral(R"(
-import plistlib, sys, datetime
-with open(sys.argv[1], 'rb') as f:
-    v = plistlib.load(f)
-assert v['bool'] is True
-assert v['integer'] == -9007199254740993
-assert v['real'] == 2.5 and isinstance(v['real'], float)
-assert v['text'] == '中文 <&>'
-assert v['data'] == b'\x00\x01\xff'
-assert v['date'].replace(tzinfo=None) == datetime.datetime(2026, 12, 16, 11, 12, 13)
-assert v['array'] == [1, 'two']
-assert v['dictionary'] == {'account::a': 'value'}
-print('ok')
-)");
-    QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, suite->filePath()});
-    ASSERT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.readAllStandardOutput().trimmed(), "ok") << python.readAllStandardError().toStdString();
+    expectPythonReadsEveryKind(suite->filePath());
 }
 
 TEST_F(UserDefaultsSuite, RefusedNames)
@@ -216,4 +228,126 @@ TEST_F(UserDefaultsSuite, AFileThatIsNoPropertyListReadsAsDefaultsAndIsRewritten
     EXPECT_TRUE(suite->value(&Keys::acceptSuggestionWithTab));
     suite->set(false, &Keys::acceptSuggestionWithTab);
     EXPECT_EQ(Platform::PropertyList::readFile(suite->filePath()), QVariant(QVariantMap{{"AcceptSuggestionWithTab", false}}));
+}
+
+// The other form of property list (binary) is a settings file as well: every kind reads with its
+// type, and a write keeps it all.
+TEST_F(UserDefaultsSuite, ABinaryPropertyListIsReadAndKeptByTheNextWrite)
+{
+    QDir().mkpath(configHome());
+    const QString path = suitePath(QStringLiteral("com.example.binary"));
+    runPython(QStringLiteral(R"(
+import plistlib, sys, datetime
+v = {'bool': True, 'integer': -9007199254740993, 'real': 2.5, 'text': '中文 <&>', 'data': b'\x00\x01\xff',
+     'date': datetime.datetime(2026, 12, 16, 11, 12, 13), 'array': [1, 'two'], 'dictionary': {'account::a': 'value'}}
+with open(sys.argv[1], 'wb') as f:
+    plistlib.dump(v, f, fmt=plistlib.FMT_BINARY)
+)"),
+              {path});
+    const auto suite = UserDefaults::suiteNamed(QStringLiteral("com.example.binary"));
+    const QVariantMap values = everyKind();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const std::optional<QVariant> value = suite->valueForKey(it.key());
+        ASSERT_TRUE(value) << it.key().toStdString();
+        EXPECT_EQ(value->typeId(), it->typeId()) << it.key().toStdString();
+        EXPECT_EQ(*value, *it) << it.key().toStdString();
+    }
+    suite->setValueForKey(QVariant(true), QStringLiteral("Added"));
+    QVariantMap expected = values;
+    expected.insert(QStringLiteral("Added"), true);
+    EXPECT_EQ(storedInFile(path), expected);
+    expectPythonReadsEveryKind(path);
+}
+
+// Memory and file agree on every text, as a key, as a value and nested: control characters are
+// stored as they are (in the binary form where the XML form cannot carry them), while NUL and
+// unpaired surrogates, which no property list holds, are refused with an error line.
+TEST_F(UserDefaultsSuite, TextIsStoredAsItIsOrRefused)
+{
+    struct Case
+    {
+        const char *name;
+        QString key;
+        QVariant value;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"tab, line feed and carriage return", QStringLiteral("Text"), QStringLiteral("a\tb\nc\rd\r\n"), true},
+        {"carriage return in a key", QStringLiteral("Key\r"), QStringLiteral("x"), true},
+        {"escape in a value", QStringLiteral("Escape"), QStringLiteral("\x1b[31m"), true},
+        {"control character in a key", QStringLiteral("Bell\a"), QStringLiteral("x"), true},
+        {"control character in a nested key", QStringLiteral("Nested"), QVariantMap{{QStringLiteral("in\x01"), qlonglong(1)}}, true},
+        {"control character in a list", QStringLiteral("List"), QVariantList{QStringLiteral("\x02")}, true},
+        {"NUL in a value", QStringLiteral("Nul"), QString(QStringLiteral("a%1b")).arg(QChar(0)), false},
+        {"NUL in a key", QString(QStringLiteral("Nul%1")).arg(QChar(0)), QStringLiteral("x"), false},
+        {"unpaired surrogate", QStringLiteral("Surrogate"), QString(QChar(0xD800)), false},
+    };
+    const auto suite = UserDefaults::suiteNamed(QStringLiteral("com.example.text"));
+    suite->setValueForKey(QVariant(true), QStringLiteral("First"));
+    QVariantMap stored{{"First", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::ScopedLogCapture log;
+        suite->setValueForKey(c.value, c.key);
+        if (c.stored) {
+            stored.insert(c.key, c.value);
+            EXPECT_EQ(suite->valueForKey(c.key), c.value);
+        } else {
+            EXPECT_EQ(suite->valueForKey(c.key), std::nullopt);
+            EXPECT_EQ(log->entries().size(), 1);
+        }
+        EXPECT_EQ(storedInFile(suite->filePath()), stored);
+    }
+    const QString script = QStringLiteral(R"(
+import json, plistlib, sys
+assert plistlib.load(open(sys.argv[1], 'rb')) == json.loads(sys.argv[2])
+print('ok')
+)");
+    const QByteArray expected = QJsonDocument(QJsonObject::fromVariantMap(stored)).toJson(QJsonDocument::Compact);
+    EXPECT_EQ(runPython(script, {suite->filePath(), QString::fromUtf8(expected)}).trimmed(), "ok");
+}
+
+// A write reads the file only when it is another version than the one in memory: an edit in place
+// that keeps its inode, size and modification time is not seen, and the write stores memory's
+// version.
+TEST_F(UserDefaultsSuite, AWriteReadsTheFileOnlyWhenItIsAnotherVersion)
+{
+    const auto suite = UserDefaults::suiteNamed(QStringLiteral("com.example.version"));
+    suite->setValueForKey(QVariant(QStringLiteral("aaaa")), QStringLiteral("Text"));
+    const QByteArray path = QFile::encodeName(suite->filePath());
+    struct stat before {};
+    ASSERT_EQ(::stat(path.constData(), &before), 0);
+    QFile file(suite->filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray content = file.readAll();
+    content.replace("aaaa", "bbbb");
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(content), content.size());
+    file.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+
+    suite->setValueForKey(QVariant(true), QStringLiteral("Other"));
+    EXPECT_EQ(storedInFile(suite->filePath()), (QVariantMap{{"Text", QStringLiteral("aaaa")}, {"Other", true}}));
+}
+
+// In a pass of the event loop the first write reaches the file at once and the pass's later ones
+// together at its end.
+TEST_F(UserDefaultsSuite, WritesOfOneEventLoopPassReachTheFileTogether)
+{
+    const auto suite = UserDefaults::suiteNamed(QStringLiteral("com.example.pass"));
+    const QString path = suite->filePath();
+    QVariantMap afterFirst;
+    QVariantMap afterLast;
+    QTimer::singleShot(0, suite.get(), [&] {
+        suite->setValueForKey(QVariant(qlonglong(1)), QStringLiteral("First"));
+        afterFirst = storedInFile(path);
+        suite->setValueForKey(QVariant(qlonglong(2)), QStringLiteral("Second"));
+        suite->setValueForKey(QVariant(qlonglong(3)), QStringLiteral("Third"));
+        afterLast = storedInFile(path);
+    });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return storedInFile(path).size() == 3; }));
+    EXPECT_EQ(afterFirst, (QVariantMap{{"First", qlonglong(1)}}));
+    EXPECT_EQ(afterLast, afterFirst);
+    EXPECT_EQ(suite->valueForKey(QStringLiteral("Third")), QVariant(qlonglong(3)));
 }

@@ -1,0 +1,231 @@
+#include "BinaryPropertyList.h"
+
+#include "PropertyList.h"
+#include "PropertyValueKind.h"
+
+#include <QDateTime>
+#include <QtEndian>
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <utility>
+
+namespace Platform {
+
+namespace {
+
+struct NodeDeleter
+{
+    void operator()(void *node) const { plist_free(node); }
+};
+using Node = std::unique_ptr<void, NodeDeleter>;
+
+struct MallocDeleter
+{
+    void operator()(void *memory) const { std::free(memory); }
+};
+
+// Dates count seconds from the start of 2001, UTC; libplist 2.2 hands them over as 32-bit
+// seconds, which covers the years 1933 to 2069.
+const QDateTime referenceDate(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+
+// libplist 2.2 parses nested containers recursively without a limit, so a deep enough list
+// exhausts the stack before the depth can be checked. Nesting cannot exceed the number of objects
+// (a cycle is refused), which the trailer states: below this many, the parser's recursion stays
+// within a few megabytes of stack.
+constexpr quint64 maximumObjects = 32768;
+
+bool hasFewEnoughObjects(const QByteArray &bytes)
+{
+    // The trailer's last 32 bytes: six unused, two sizes, then the object count, the top object and
+    // the offset table's place, each eight bytes big-endian.
+    constexpr qsizetype trailerSize = 32;
+    if (bytes.size() < qsizetype(sizeof "bplist00") - 1 + trailerSize)
+        return true;  // too short to be a list at all; the parser says so
+    return qFromBigEndian<quint64>(bytes.constData() + bytes.size() - trailerSize + 8) <= maximumObjects;
+}
+
+std::optional<QVariant> toVariant(plist_t node, int depth)
+{
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t value = 0;
+        plist_get_bool_val(node, &value);
+        return QVariant(value != 0);
+    }
+    case PLIST_UINT: {
+        // Eight-byte integers are signed in the format; libplist hands them over unsigned.
+        uint64_t value = 0;
+        plist_get_uint_val(node, &value);
+        return QVariant(qlonglong(value));
+    }
+    case PLIST_REAL: {
+        double value = 0;
+        plist_get_real_val(node, &value);
+        return QVariant(value);
+    }
+    case PLIST_STRING: {
+        uint64_t length = 0;
+        const char *text = plist_get_string_ptr(node, &length);
+        return QVariant(QString::fromUtf8(text, qsizetype(length)));
+    }
+    case PLIST_DATA: {
+        uint64_t length = 0;
+        const char *data = plist_get_data_ptr(node, &length);
+        return QVariant(QByteArray(data, qsizetype(length)));
+    }
+    case PLIST_DATE: {
+        int32_t seconds = 0;
+        int32_t microseconds = 0;
+        plist_get_date_val(node, &seconds, &microseconds);
+        return QVariant(referenceDate.addSecs(seconds));
+    }
+    case PLIST_ARRAY: {
+        if (depth == PropertyList::maximumDepth)
+            return std::nullopt;
+        QVariantList list;
+        const uint32_t size = plist_array_get_size(node);
+        list.reserve(size);
+        for (uint32_t i = 0; i < size; ++i) {
+            std::optional<QVariant> item = toVariant(plist_array_get_item(node, i), depth + 1);
+            if (!item)
+                return std::nullopt;
+            list.append(std::move(*item));
+        }
+        return QVariant(list);
+    }
+    case PLIST_DICT: {
+        if (depth == PropertyList::maximumDepth)
+            return std::nullopt;
+        QVariantMap map;
+        plist_dict_iter iterator = nullptr;
+        plist_dict_new_iter(node, &iterator);
+        const std::unique_ptr<void, MallocDeleter> ownedIterator(iterator);
+        for (;;) {
+            char *key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, iterator, &key, &item);
+            const std::unique_ptr<char, MallocDeleter> ownedKey(key);
+            if (!item)
+                return QVariant(map);
+            std::optional<QVariant> value = toVariant(item, depth + 1);
+            if (!value)
+                return std::nullopt;
+            map.insert(QString::fromUtf8(key), std::move(*value));
+        }
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QByteArray> utf8(const QString &text)
+{
+    if (!BinaryPropertyList::carries(text))
+        return std::nullopt;
+    return text.toUtf8();
+}
+
+Node toNode(const QVariant &value)
+{
+    switch (propertyValueKind(value)) {
+    case PropertyValueKind::boolean:
+        return Node(plist_new_bool(value.toBool()));
+    case PropertyValueKind::signedInteger:
+        return Node(plist_new_uint(uint64_t(value.toLongLong())));
+    case PropertyValueKind::unsignedInteger:
+        // Above the signed range the format needs sixteen bytes, which libplist 2.2 does not write.
+        if (value.toULongLong() > uint64_t(std::numeric_limits<qint64>::max()))
+            return nullptr;
+        return Node(plist_new_uint(value.toULongLong()));
+    case PropertyValueKind::real:
+        return Node(plist_new_real(value.toDouble()));
+    case PropertyValueKind::text: {
+        const std::optional<QByteArray> text = utf8(value.toString());
+        return text ? Node(plist_new_string(text->constData())) : nullptr;
+    }
+    case PropertyValueKind::data: {
+        const QByteArray data = value.toByteArray();
+        return Node(plist_new_data(data.constData(), uint64_t(data.size())));
+    }
+    case PropertyValueKind::date: {
+        const QDateTime date = value.toDateTime();
+        if (!date.isValid())
+            return nullptr;
+        const qint64 seconds = referenceDate.secsTo(date);
+        if (!std::in_range<int32_t>(seconds))
+            return nullptr;
+        return Node(plist_new_date(int32_t(seconds), 0));
+    }
+    case PropertyValueKind::dictionary: {
+        Node dictionary(plist_new_dict());
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            const std::optional<QByteArray> key = utf8(it.key());
+            Node item = toNode(it.value());
+            if (!key || !item)
+                return nullptr;
+            plist_dict_set_item(dictionary.get(), key->constData(), item.release());
+        }
+        return dictionary;
+    }
+    case PropertyValueKind::array: {
+        Node array(plist_new_array());
+        const QVariantList list = value.toList();
+        for (const QVariant &element : list) {
+            Node item = toNode(element);
+            if (!item)
+                return nullptr;
+            plist_array_append_item(array.get(), item.release());
+        }
+        return array;
+    }
+    case PropertyValueKind::none:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool BinaryPropertyList::isBinary(const QByteArray &bytes)
+{
+    return bytes.startsWith("bplist00");
+}
+
+bool BinaryPropertyList::carries(const QString &text)
+{
+    return !text.contains(QChar(0)) && QStringView(text).isValidUtf16();
+}
+
+std::optional<QVariant> BinaryPropertyList::read(const QByteArray &bytes)
+{
+    if (!isBinary(bytes) || bytes.size() > std::numeric_limits<uint32_t>::max() || !hasFewEnoughObjects(bytes))
+        return std::nullopt;
+    plist_t root = nullptr;
+    plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
+    if (!root)
+        return std::nullopt;
+    const Node owned(root);
+    return toVariant(root, 0);
+}
+
+std::optional<QByteArray> BinaryPropertyList::write(const QVariant &value)
+{
+    const Node root = toNode(value);
+    if (!root)
+        return std::nullopt;
+    char *bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root.get(), &bytes, &length);
+    if (!bytes)
+        return std::nullopt;
+    QByteArray document(bytes, qsizetype(length));
+    plist_to_bin_free(bytes);
+    return document;
+}
+
+} // namespace Platform
