@@ -4,7 +4,24 @@
 
 #include <QList>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
 namespace {
+
+// The bytes this process has allocated and not yet freed.
+std::size_t heapBytesInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
 
 using Kind = MessageFramingError::Kind;
 
@@ -171,4 +188,28 @@ TEST(MessageFramer, TellsWhetherTheInputEndedBetweenMessages)
     MessageFramer cut;
     cut.append(MessageFramer::frame(firstMessage).chopped(1));
     EXPECT_EQ(failureOf(cut), Kind::truncatedMessage);
+}
+
+TEST(MessageFramer, LetsGoOfTheRoomAnOversizedMessageTook)
+{
+    const QByteArray large = MessageFramer::frame(QByteArray(32 * 1024 * 1024, 'x'));
+    // The large message alone, and followed by the first half of a small one in the same read.
+    for (const qsizetype carriedOver : {qsizetype(0), secondMessage.size() / 2}) {
+        const QByteArray next = MessageFramer::frame(secondMessage);
+        const QByteArray stream = large + next;
+        const std::size_t before = heapBytesInUse();
+        {
+            MessageFramer framer;
+            // In reads of 64 KiB, as the agent's pipe delivers them.
+            const qsizetype end = large.size() + carriedOver;
+            for (qsizetype at = 0; at < end; at += 64 * 1024) {
+                framer.append(QByteArrayView(stream).sliced(at, std::min<qsizetype>(64 * 1024, end - at)));
+                for (const QByteArray &message : takeAll(framer))
+                    EXPECT_EQ(message.size(), 32 * 1024 * 1024);
+            }
+            framer.append(QByteArrayView(stream).sliced(end));
+            EXPECT_EQ(takeAll(framer), QList<QByteArray>{secondMessage});
+            EXPECT_LT(heapBytesInUse(), before + 1024 * 1024) << "carried over: " << carriedOver;
+        }
+    }
 }

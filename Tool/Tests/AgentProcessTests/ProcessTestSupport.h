@@ -4,6 +4,7 @@
 
 #include <LspService/LanguageServer/AsyncStream.h>
 #include <LspService/LanguageServer/OxProcessChannel.h>
+#include <Support/ProcessProbes.h>
 #include <Support/StandInAgent/StandInAgent.h>
 #include <Utils/DetachedTask.h>
 
@@ -121,9 +122,6 @@ inline QList<qint64> childProcesses()
     return children;
 }
 
-inline bool processExists(qint64 pid)
-{
-    return ::kill(pid_t(pid), 0) == 0;
-}
+using TestSupport::processExists;
 
 } // namespace ProcessTestSupport

@@ -17,6 +17,7 @@ AgentBehaviour AgentBehaviour::fromJson(const nlohmann::ordered_json &json)
         behaviour.notifications = it->get<std::vector<nlohmann::ordered_json>>();
     behaviour.standardError = bytesOf(json, "stderr");
     behaviour.rawOutput = bytesOf(json, "rawOutput");
+    behaviour.stopReading = json.value("stopReading", false);
     behaviour.delayMs = json.value("delayMs", 0);
     if (const auto it = json.find("exitCode"); it != json.end())
         behaviour.exitCode = it->get<int>();

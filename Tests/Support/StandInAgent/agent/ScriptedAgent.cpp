@@ -61,10 +61,16 @@ void ScriptedAgent::start()
     if (script_.echo()) {
         // Nothing in echo mode waits for a timer: blocking reads answer without the event loop's
         // polling, as close to a plain pipe as a JSON-RPC peer gets.
-        for (;;)
+        while (!readingStopped_)
             readInput();
     }
-    input_.setEnabled(true);
+    input_.setEnabled(!readingStopped_);
+}
+
+void ScriptedAgent::stopReading()
+{
+    readingStopped_ = true;
+    input_.setEnabled(false);
 }
 
 void ScriptedAgent::readInput()
@@ -79,8 +85,12 @@ void ScriptedAgent::readInput()
             exitNow(0);
         }
         framer_.append(QByteArrayView(buffer, count));
-        while (const std::optional<QByteArray> body = framer_.takeMessage())
+        while (!readingStopped_) {
+            const std::optional<QByteArray> body = framer_.takeMessage();
+            if (!body)
+                break;
             handle(*body);
+        }
     } catch (const MessageFramingError &error) {
         std::fprintf(stderr, "stand-in agent: %s\n", error.what());
         exitNow(2);
@@ -117,6 +127,8 @@ void ScriptedAgent::handle(const QByteArray &body)
             cancel(params);
         if (message.contains("id"))
             unanswered_.emplace(message["id"].dump(), message["id"]);
+        if (method == "shutdown")
+            shutdownReceived_ = true;
         const AgentBehaviour *behaviour = script_.behaviourFor(method, calls_[method]++);
         act(behaviour ? *behaviour : AgentBehaviour(), message);
     } catch (const Json::exception &error) {
@@ -160,6 +172,8 @@ void ScriptedAgent::act(const AgentBehaviour &behaviour, const Json &message)
         writeAll(STDERR_FILENO, behaviour.standardError.constData(), behaviour.standardError.size());
     if (!behaviour.rawOutput.isEmpty())
         writeRaw(behaviour.rawOutput);
+    if (behaviour.stopReading)
+        stopReading();
     if (behaviour.delayMs > 0) {
         QTimer::singleShot(behaviour.delayMs, this, [this, behaviour, message] {
             conclude(behaviour, message);
@@ -176,8 +190,9 @@ void ScriptedAgent::conclude(const AgentBehaviour &behaviour, const Json &messag
         exitNow(*behaviour.exitCode);
     if (!message.is_object())
         return; // the start-up behaviour answers nothing
+    // As the protocol has it: "exit" ends the agent with 0 after "shutdown", with 1 before it.
     if (message["method"] == "exit")
-        exitNow(0);
+        exitNow(shutdownReceived_ ? 0 : 1);
     // A request cancelled meanwhile has had its answer.
     if (message.contains("id") && !behaviour.noAnswer && unanswered_.erase(message["id"].dump()) > 0)
         answer(message, &behaviour);

@@ -25,6 +25,8 @@ public:
 
 private:
     void readInput();
+    // Leaves standard input unread from now on; a host that goes on writing fills the pipe.
+    void stopReading();
     void handle(const QByteArray &body);
     // Answers a request with its params, read from its text as it stands.
     void echo(const QByteArray &body);
@@ -50,4 +52,6 @@ private:
     AgentDocuments documents_;
     // The requests not answered yet, by their id's JSON text.
     std::map<std::string, nlohmann::ordered_json> unanswered_;
+    bool readingStopped_ = false;
+    bool shutdownReceived_ = false;
 };

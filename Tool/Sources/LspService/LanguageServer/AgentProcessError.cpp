@@ -16,6 +16,6 @@ QString caseName(AgentProcessError::Kind kind)
 } // namespace
 
 AgentProcessError::AgentProcessError(Kind kind, const QString &description)
-    : std::runtime_error((caseName(kind) + QStringLiteral(": ") + description).toStdString()), kind_(kind)
+    : AgentLinkError((caseName(kind) + QStringLiteral(": ") + description).toStdString()), kind_(kind)
 {
 }

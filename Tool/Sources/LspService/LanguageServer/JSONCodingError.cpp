@@ -3,9 +3,9 @@
 #include <Utils/JsonUtils.h>
 
 JSONCodingError::JSONCodingError(Kind kind, const QString &description)
-    : kind_(kind),
-      text_(((kind == Kind::decoding ? QStringLiteral("decoding failed: ") : QStringLiteral("encoding failed: ")) + description)
-                .toStdString())
+    : AgentLinkError(((kind == Kind::decoding ? QStringLiteral("decoding failed: ") : QStringLiteral("encoding failed: ")) + description)
+                         .toStdString()),
+      kind_(kind)
 {
 }
 

@@ -1,7 +1,8 @@
 #include "JSONRPCProtocolError.h"
 
-JSONRPCProtocolError::JSONRPCProtocolError(Kind kind, QString version) : kind_(kind), version_(std::move(version))
+JSONRPCProtocolError::JSONRPCProtocolError(Kind kind, QString version)
+    : AgentLinkError(kind == Kind::unsupportedVersion ? (QStringLiteral("unsupportedVersion(") + version + u')').toStdString()
+                                                      : std::string("malformedMessage")),
+      kind_(kind), version_(std::move(version))
 {
-    text_ = kind_ == Kind::unsupportedVersion ? (QStringLiteral("unsupportedVersion(") + version_ + u')').toStdString()
-                                              : std::string("malformedMessage");
 }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "AgentLinkError.h"
+
 #include <QString>
 
-#include <exception>
-#include <string>
-
 // A message that is JSON but breaks the JSON-RPC 2.0 rules.
-class JSONRPCProtocolError : public std::exception
+class JSONRPCProtocolError : public AgentLinkError
 {
 public:
     enum class Kind {
@@ -20,13 +19,11 @@ public:
     Kind kind() const { return kind_; }
     const QString &version() const { return version_; }
 
-    // "unsupportedVersion(<text>)" or "malformedMessage".
-    const char *what() const noexcept override { return text_.c_str(); }
+    // what(): "unsupportedVersion(<text>)" or "malformedMessage".
 
 private:
     JSONRPCProtocolError(Kind kind, QString version);
 
     Kind kind_;
     QString version_;
-    std::string text_;
 };

@@ -4,13 +4,21 @@
 
 #include <Utils/JsonSupport.h>
 
-JSONRPCResponseError::JSONRPCResponseError(qint64 code, QString message, std::optional<nlohmann::json> data)
-    : code_(code), message_(std::move(message)), data_(std::move(data))
+namespace {
+
+std::string describe(qint64 code, const QString &message, const std::optional<nlohmann::json> &data)
 {
-    QString text = QStringLiteral("JSONRPCResponseError(code: %1, message: %2").arg(code_).arg(message_);
-    if (data_)
-        text += QStringLiteral(", data: ") + SecretMasking::render(*data_);
-    text_ = (text + u')').toStdString();
+    QString text = QStringLiteral("JSONRPCResponseError(code: %1, message: %2").arg(code).arg(message);
+    if (data)
+        text += QStringLiteral(", data: ") + SecretMasking::render(*data);
+    return (text + u')').toStdString();
+}
+
+} // namespace
+
+JSONRPCResponseError::JSONRPCResponseError(qint64 code, QString message, std::optional<nlohmann::json> data)
+    : AgentLinkError(describe(code, message, data)), code_(code), message_(std::move(message)), data_(std::move(data))
+{
 }
 
 void to_json(nlohmann::json &json, const JSONRPCResponseError &error)

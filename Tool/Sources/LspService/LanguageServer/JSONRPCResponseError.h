@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AgentLinkError.h"
+
 #include <Utils/JsonSupport.h>
 
 #include <QString>
@@ -7,13 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <exception>
 #include <optional>
-#include <string>
 
 // A JSON-RPC error object (code, message, optional data). The agent sends it in place of a
 // result; a caller of an agent request receives it as the thrown error.
-class JSONRPCResponseError : public std::exception
+class JSONRPCResponseError : public AgentLinkError
 {
 public:
     JSONRPCResponseError() : JSONRPCResponseError(0, QString()) {}
@@ -23,9 +23,8 @@ public:
     const QString &message() const { return message_; }
     const std::optional<nlohmann::json> &data() const { return data_; }
 
-    // "JSONRPCResponseError(code: <code>, message: <message>[, data: <compact JSON>])", with
-    // credential members of the data masked.
-    const char *what() const noexcept override { return text_.c_str(); }
+    // what(): "JSONRPCResponseError(code: <code>, message: <message>[, data: <compact JSON>])",
+    // with credential members of the data masked and the message as the agent wrote it.
 
     friend bool operator==(const JSONRPCResponseError &a, const JSONRPCResponseError &b)
     {
@@ -36,7 +35,6 @@ private:
     qint64 code_;
     QString message_;
     std::optional<nlohmann::json> data_;
-    std::string text_;
 };
 
 // "code" and "message" are required; "data" is left out when absent and read as absent when null.

@@ -136,7 +136,12 @@ void MessageFramer::readHeaderBlock(QByteArrayView block)
 
 void MessageFramer::compact()
 {
-    if (start_ == buffer_.size()) {
+    if (buffer_.capacity() > keptCapacity && buffer_.size() - start_ <= keptCapacity) {
+        // What follows moves into a buffer of its own size.
+        buffer_ = QByteArrayView(buffer_).sliced(start_).toByteArray();
+        headerScanFrom_ -= start_;
+        start_ = 0;
+    } else if (start_ == buffer_.size()) {
         buffer_.resize(0);
         start_ = 0;
         headerScanFrom_ = 0;

@@ -20,6 +20,9 @@ public:
     // A header block is a few dozen bytes; this bounds what a peer can make us buffer while it
     // never ends one.
     static constexpr qsizetype maxHeaderSize = 64 * 1024;
+    // The room the framer keeps between messages; what a larger message took is given back once
+    // it has been taken.
+    static constexpr qsizetype keptCapacity = 1024 * 1024;
 
     explicit MessageFramer(qsizetype maxMessageSize = defaultMaxMessageSize);
 

@@ -25,4 +25,4 @@ const char *describe(MessageFramingError::Kind kind)
 
 } // namespace
 
-MessageFramingError::MessageFramingError(Kind kind) : std::runtime_error(describe(kind)), kind_(kind) {}
+MessageFramingError::MessageFramingError(Kind kind) : AgentLinkError(describe(kind)), kind_(kind) {}

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "AgentLinkError.h"
 
 // Why a peer's byte stream could not be cut into "Content-Length" framed messages. The
 // description names the fault, never the peer's bytes.
-class MessageFramingError : public std::runtime_error
+class MessageFramingError : public AgentLinkError
 {
 public:
     enum class Kind {
@@ -22,7 +20,6 @@ public:
     explicit MessageFramingError(Kind kind);
 
     Kind kind() const { return kind_; }
-    QString description() const { return QString::fromUtf8(what()); }
 
 private:
     Kind kind_;

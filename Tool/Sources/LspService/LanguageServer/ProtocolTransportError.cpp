@@ -1,16 +1,24 @@
 #include "ProtocolTransportError.h"
 
-const char *ProtocolTransportError::what() const noexcept
+namespace {
+
+const char *caseName(ProtocolTransportError::Kind kind)
 {
-    switch (kind_) {
-    case Kind::undecodableMesssage:
+    switch (kind) {
+    case ProtocolTransportError::Kind::undecodableMesssage:
         return "undecodableMesssage";
-    case Kind::unexpectedResponse:
+    case ProtocolTransportError::Kind::unexpectedResponse:
         return "unexpectedResponse";
-    case Kind::abandonedRequest:
+    case ProtocolTransportError::Kind::abandonedRequest:
         return "abandonedRequest";
-    case Kind::dataStreamClosed:
+    case ProtocolTransportError::Kind::dataStreamClosed:
         return "dataStreamClosed";
+    case ProtocolTransportError::Kind::cancelledRequest:
+        return "cancelledRequest";
     }
     return "ProtocolTransportError";
 }
+
+} // namespace
+
+ProtocolTransportError::ProtocolTransportError(Kind kind, QByteArray data) : AgentLinkError(caseName(kind)), kind_(kind), data_(std::move(data)) {}

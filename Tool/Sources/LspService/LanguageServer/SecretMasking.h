@@ -4,7 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string_view>
+
 // Credentials that the agent's sign-in requests and answers carry must never reach a log line.
+// A credential is the value of a member named "token", "accessToken", "refreshToken" or
+// "deviceCode", at any depth, in any letter case and also in snake case ("access_token",
+// "refresh_token", "device_code"). The functions take nlohmann's value with members sorted or in
+// the order written.
 class SecretMasking
 {
 public:
@@ -13,12 +19,59 @@ public:
     // What a credential's value is replaced with.
     static const char *const mask;
 
-    // The value with the value of every member named "token", "accessToken", "refreshToken" or
-    // "deviceCode", at any depth, replaced by the mask.
-    static nlohmann::json masked(const nlohmann::json &value);
+    // The value with every credential's value replaced by the mask.
+    template<typename Json>
+    static Json masked(const Json &value)
+    {
+        Json copy = value;
+        maskInPlace(copy);
+        return copy;
+    }
+
     // True when masked() would change the value.
-    static bool containsCredential(const nlohmann::json &value);
+    template<typename Json>
+    static bool containsCredential(const Json &value)
+    {
+        if (value.is_object()) {
+            for (auto member = value.begin(); member != value.end(); ++member) {
+                if (isCredentialName(member.key()) || containsCredential(member.value()))
+                    return true;
+            }
+        } else if (value.is_array()) {
+            for (const Json &element : value) {
+                if (containsCredential(element))
+                    return true;
+            }
+        }
+        return false;
+    }
 
     // The masked value as compact JSON text; invalid UTF-8 in it is replaced, never thrown.
-    static QString render(const nlohmann::json &value);
+    template<typename Json>
+    static QString render(const Json &value)
+    {
+        const auto dump = [](const Json &shown) {
+            return QString::fromStdString(shown.dump(-1, ' ', false, Json::error_handler_t::replace));
+        };
+        return containsCredential(value) ? dump(masked(value)) : dump(value);
+    }
+
+private:
+    static bool isCredentialName(std::string_view name);
+
+    template<typename Json>
+    static void maskInPlace(Json &value)
+    {
+        if (value.is_object()) {
+            for (auto member = value.begin(); member != value.end(); ++member) {
+                if (isCredentialName(member.key()))
+                    member.value() = mask;
+                else
+                    maskInPlace(member.value());
+            }
+        } else if (value.is_array()) {
+            for (Json &element : value)
+                maskInPlace(element);
+        }
+    }
 };

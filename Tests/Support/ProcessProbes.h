@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <string>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace TestSupport {
+
+// True while the process exists, also as a zombie nobody has reaped.
+inline bool processExists(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) == 0;
+}
+
+// The bytes waiting unread in the standard input of a process whose input is a pipe; -1 when
+// that cannot be found out. The pipe is opened a second time through /proc, which leaves its
+// content alone.
+inline int unreadStandardInput(qint64 pid)
+{
+    const int descriptor = ::open(("/proc/" + std::to_string(pid) + "/fd/0").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return -1;
+    int count = -1;
+    if (::ioctl(descriptor, FIONREAD, &count) != 0)
+        count = -1;
+    ::close(descriptor);
+    return count;
+}
+
+} // namespace TestSupport
