@@ -1,5 +1,7 @@
 #include "ProcessTestSupport.h"
 
+#include <Support/AgentLinkSupport/ProcessExitPrinter.h>
+
 #include <LspService/LanguageServer/AgentProcessError.h>
 #include <LspService/LanguageServer/FramedDataChannel.h>
 
@@ -118,6 +120,9 @@ TEST(AgentProcessChannel, LogsStandardErrorOncePerRunAlsoWhenEmpty)
         {"a\nb\n", "a\nb\n"},
         {"last line without its end", "last line without its end\n"},
         {"windows\r\nlines\r\n", "windows\nlines\n"},
+        // A line that is JSON has its credentials masked; other lines are kept as written.
+        {"{\"user\":\"a\",\"refresh_token\":\"secret-1\"}\n { \"user\": \"b\" }\n  {\"session\": {\"AccessToken\": \"secret-2\"}} \r\nno JSON: token\n",
+         "{\"user\":\"a\",\"refresh_token\":\"******\"}\n { \"user\": \"b\" }\n{\"session\":{\"AccessToken\":\"******\"}}\nno JSON: token\n"},
     };
     TestSupport::ScopedLogCapture log;
     StandInAgent agent;
@@ -132,6 +137,43 @@ TEST(AgentProcessChannel, LogsStandardErrorOncePerRunAlsoWhenEmpty)
     }
     EXPECT_EQ(loggedMessages(*log, Platform::OsLogType::Info, channelFunction),
               QStringList(std::size(runs), QStringLiteral("LSP terminate in terminationHandler")));
+}
+
+TEST(AgentProcessChannel, KeepsTheLastPartOfALargeStandardErrorAndSaysHowMuchWasDropped)
+{
+    // 2000 lines of 100 bytes: the last 64 KiB hold 655 whole lines and part of one more.
+    std::string written;
+    for (int line = 0; line < 2000; ++line) {
+        std::string text = "line " + std::to_string(line) + ' ';
+        text.resize(99, '.');
+        written += text + '\n';
+    }
+    const std::size_t dropped = written.size() - 655 * 100;
+    TestSupport::ScopedLogCapture log;
+    StandInAgent agent;
+    agent.setScript({{"startup", {{"stderr", written}, {"exitCode", 0}}}});
+    const Launched launched = launchAgent(agent);
+    ASSERT_TRUE(launched.waitForTermination());
+
+    const QStringList errors = loggedMessages(*log, Platform::OsLogType::Error, channelFunction);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QStringLiteral("(%1 earlier bytes dropped)\n").arg(dropped) + QString::fromStdString(written.substr(dropped)));
+}
+
+TEST(AgentProcessChannel, ATerminationHandlerThatThrowsIsLogged)
+{
+    TestSupport::ScopedLogCapture log;
+    StandInAgent agent;
+    agent.setScript({{"startup", {{"exitCode", 0}}}});
+    const auto calls = std::make_shared<int>(0);
+    const AgentProcessChannel link = TestSupport::await(oxProcessChannel({StandInAgent::executablePath(), {}, agent.environment(), std::nullopt}, [calls] {
+        ++*calls;
+        throw std::runtime_error("handler failed");
+    }));
+    EXPECT_EQ(readToEnd(link.channel), QByteArray());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return *calls == 1; }));
+    const QStringList errors = loggedMessages(*log, Platform::OsLogType::Error, channelFunction);
+    EXPECT_EQ(errors.filter(QStringLiteral("handler failed")).size(), 1) << errors.join(u'|').toStdString();
 }
 
 TEST(AgentProcessChannel, EndsTheIncomingStreamAndCallsTheHandlerWhenTheAgentExits)
@@ -276,6 +318,47 @@ TEST(AgentProcessChannel, WritesCompleteInOrderWhileManyAreUnderWay)
         write(framed, exitNotification());
         EXPECT_TRUE(launched.waitForTermination());
     }
+}
+
+TEST(AgentProcessChannel, TellsHowTheAgentEnded)
+{
+    const struct
+    {
+        const char *name;
+        StandInAgent::Json script;
+        std::function<void(const AgentProcessChannel &)> end;
+        ProcessExit exit;
+    } cases[] = {
+        {"exits with its code", {{"methods", {{"ferrowin/logout", {{"exitCode", 7}}}}}}, [](const AgentProcessChannel &link) {
+             write(link.channel, MessageFramer::frame(R"({"jsonrpc":"2.0","id":1,"method":"ferrowin/logout","params":{}})"));
+         }, ProcessExit{7, false}},
+        {"exit before shutdown", StandInAgent::Json::object(), [](const AgentProcessChannel &link) {
+             write(link.channel, MessageFramer::frame(exitNotification()));
+         }, ProcessExit{1, false}},
+        {"terminated", StandInAgent::Json::object(), [](const AgentProcessChannel &link) { link.process->terminate(); }, ProcessExit{SIGTERM, true}},
+        {"killed", StandInAgent::Json::object(), [](const AgentProcessChannel &link) { link.process->kill(); }, ProcessExit{SIGKILL, true}},
+    };
+    for (const auto &[name, script, end, exit] : cases) {
+        StandInAgent agent;
+        agent.setScript(script);
+        const Launched launched = launchAgent(agent);
+        // Two waiters before the end, one after it.
+        QCoro::Task<ProcessExit> first = launched.link.process->exited();
+        QCoro::Task<ProcessExit> second = launched.link.process->exited();
+        end(launched.link);
+        EXPECT_EQ(TestSupport::await(std::move(first)), exit) << name;
+        EXPECT_EQ(TestSupport::await(std::move(second)), exit) << name;
+        EXPECT_EQ(TestSupport::await(launched.link.process->exited()), exit) << name;
+    }
+}
+
+TEST(AgentProcessChannel, ReleasingTheLastHolderEndsTheWaitForTheAgentsExit)
+{
+    StandInAgent agent;
+    Launched launched = launchAgent(agent);
+    QCoro::Task<ProcessExit> exited = launched.link.process->exited();
+    launched.link = {};
+    EXPECT_EQ(TestSupport::await(std::move(exited)), (ProcessExit{SIGKILL, true}));
 }
 
 TEST(AgentProcessChannel, ReleasingTheLastHolderStopsTheAgent)

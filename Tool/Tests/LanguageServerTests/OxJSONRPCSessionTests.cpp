@@ -478,3 +478,25 @@ INSTANTIATE_TEST_SUITE_P(
                       UndecodableInput{"MethodNotText", R"({"jsonrpc":"2.0","id":1,"method":5})", false},
                       UndecodableInput{"NotificationWithoutMethod", R"({"jsonrpc":"2.0","params":"secret"})", false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, ACancelledRequestsWaiterEndsAtOnceAndItsLateAnswerIsDropped)
+{
+    StartedRequest<json> started = session->startRequest<json>("ferrowin/stream-completions", json::object());
+    EXPECT_EQ(started.handle.id(), 1);
+    EXPECT_EQ(session->waitingRequestKeys(), QStringList{"1"});
+
+    // Cancelled before the request went out: the request still goes first.
+    QCoro::Task<void> cancelled = started.handle.cancel();
+    EXPECT_EQ(transportErrorOf(std::move(started.result)), Kind::cancelledRequest);
+    TestSupport::await(std::move(cancelled));
+    EXPECT_EQ(waitForWritten(2), (json{{"jsonrpc", "2.0"}, {"method", "$/cancelRequest"}, {"params", {{"id", 1}}}}));
+    EXPECT_EQ(agent.writtenJson().front()["method"], "ferrowin/stream-completions");
+    EXPECT_TRUE(session->waitingRequestKeys().isEmpty());
+
+    // The agent answers all the same; only a second answer is unexpected.
+    agent.send(json{{"jsonrpc", "2.0"}, {"id", 1}, {"error", {{"code", -32800}, {"message", "Request cancelled"}}}});
+    agent.send(response(1, nullptr));
+    const auto error = errorOf<ProtocolTransportError>(nextEvent());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), Kind::unexpectedResponse);
+}

@@ -121,7 +121,10 @@ TEST_P(ServerLog, LogsTheParamsAsCompactJson)
 INSTANTIATE_TEST_SUITE_P(Values, ServerLog,
                          testing::Values(ServerLogCase{"TextKeepsItsQuotes", "agent \"ready\"", R"(message: [ServerLog]:"agent \"ready\"")"},
                                          ServerLogCase{"Object", Json{{"level", "warn"}}, R"(message: [ServerLog]:{"level":"warn"})"},
-                                         ServerLogCase{"Number", 42, "message: [ServerLog]:42"}),
+                                         ServerLogCase{"Number", 42, "message: [ServerLog]:42"},
+                                         ServerLogCase{"CredentialsMasked",
+                                                       Json{{"event", "signed in"}, {"Access_Token", "secret-a"}, {"session", {{"REFRESHTOKEN", "secret-r"}}}},
+                                                       R"(message: [ServerLog]:{"Access_Token":"******","event":"signed in","session":{"REFRESHTOKEN":"******"}})"}),
                          [](const testing::TestParamInfo<ServerLogCase> &info) { return std::string(info.param.name); });
 
 TEST_F(AgentNotifications, ServerLogWithoutParamsIsReportedOnStandardOutputOnly)
@@ -237,6 +240,8 @@ TEST_P(OpenUrl, OpensOnlyWebAddresses)
     if (!errorLine.isEmpty()) {
         EXPECT_EQ(log->messagesContaining(errorLine).size(), 1);
     }
+    // The address may carry a sign-in code in its path or query: only scheme and host are logged.
+    EXPECT_TRUE(log->messagesContaining(QStringLiteral("WXYZ")).isEmpty());
     EXPECT_EQ(printed, "");
 }
 
@@ -244,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
     Addresses, OpenUrl,
     testing::Values(OpenUrlCase{"Https", "https://sso.example.com/login/device?code=ABCD", true, true, ""},
                     OpenUrlCase{"Http", "http://127.0.0.1:8123/callback", true, true, ""},
-                    OpenUrlCase{"HandlerFails", "https://example.com/x", false, true, " NSWorkspace.shared.open [https://example.com/x] failed"},
+                    OpenUrlCase{"HandlerFails", "https://sso.example.com:8443/device?code=WXYZ-1234", false, true,
+                                " NSWorkspace.shared.open [https://sso.example.com] failed"},
                     OpenUrlCase{"File", "file:///etc/passwd", true, false, "not http or https (scheme \"file\")"},
                     OpenUrlCase{"OtherScheme", "ssh://example.com", true, false, "not http or https (scheme \"ssh\")"},
                     OpenUrlCase{"Empty", "", true, false, ""},

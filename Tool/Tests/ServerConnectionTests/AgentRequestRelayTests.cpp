@@ -60,6 +60,56 @@ TEST_F(AgentRequests, AConsumerReceivesThemAndItsReplyReachesTheAgent)
     EXPECT_EQ(*answer, (Json{{"jsonrpc", "2.0"}, {"id", 8}, {"result", Json::array({Json{{"enabled", true}}})}}));
 }
 
+namespace {
+
+// How the consumer lets go of the event stream.
+enum class LetGo {
+    dropBeforeTheRequest,       // lets go of its hold before the request arrives
+    dropWithTheRequestUnread,   // lets go of its hold with the request relayed and unread
+    cancelWithTheRequestUnread, // cancels the stream instead
+    dropTheTakenRequest,        // takes the request and lets go of it without answering
+};
+
+std::string nameOf(LetGo letGo)
+{
+    const char *const names[] = {"DropBeforeTheRequest", "DropWithTheRequestUnread", "CancelWithTheRequestUnread", "DropTheTakenRequest"};
+    return names[int(letGo)];
+}
+
+class ConsumerLettingGo : public AgentRequests, public testing::WithParamInterface<LetGo>
+{
+};
+
+} // namespace
+
+TEST_P(ConsumerLettingGo, LeavesNoAgentRequestUnanswered)
+{
+    startAgent(sendingWhenInitialized({agentRequest(9, "workspace/workspaceFolders", std::nullopt)}));
+    events = connection->takeEventSequence();
+    if (GetParam() == LetGo::dropBeforeTheRequest)
+        events.reset();
+    sendInitialized();
+    ASSERT_TRUE(waitForMarker());
+    if (GetParam() == LetGo::dropWithTheRequestUnread) {
+        events.reset();
+    } else if (GetParam() == LetGo::cancelWithTheRequestUnread) {
+        events->cancel();
+    } else if (GetParam() == LetGo::dropTheTakenRequest) {
+        const std::optional<ConnectionEvent> event = TestSupport::await(nextOf(events));
+        ASSERT_TRUE(event && std::holds_alternative<ConnectionEvent::Request>(event->value));
+    }
+
+    const std::optional<Json> answer = answerTo(9);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ((*answer)["error"]["code"], OxServerConnection::methodNotFound);
+    EXPECT_EQ((*answer)["error"]["message"], "Method not found");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ConsumerLettingGo,
+                         testing::Values(LetGo::dropBeforeTheRequest, LetGo::dropWithTheRequestUnread, LetGo::cancelWithTheRequestUnread,
+                                         LetGo::dropTheTakenRequest),
+                         [](const testing::TestParamInfo<LetGo> &info) { return nameOf(info.param); });
+
 struct RelayCase
 {
     const char *name;

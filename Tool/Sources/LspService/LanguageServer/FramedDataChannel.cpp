@@ -1,12 +1,14 @@
 #include "FramedDataChannel.h"
 
+#include "NextIncomingBlock.h"
+
 #include <Logger/Logger.h>
 #include <Utils/DetachedTask.h>
 
 std::shared_ptr<FramedDataChannel> FramedDataChannel::create(std::shared_ptr<DataChannel> bytes, qsizetype maxMessageSize)
 {
     std::shared_ptr<FramedDataChannel> channel(new FramedDataChannel(bytes));
-    startDetached(readMessages(channel, std::move(bytes), maxMessageSize));
+    startDetached(readMessages(channel, bytes, maxMessageSize));
     return channel;
 }
 
@@ -23,11 +25,11 @@ QCoro::Task<void> FramedDataChannel::write(QByteArray message)
     return bytes_->write(MessageFramer::frame(message));
 }
 
-QCoro::Task<void> FramedDataChannel::readMessages(std::weak_ptr<FramedDataChannel> channel, std::shared_ptr<DataChannel> bytes, qsizetype maxMessageSize)
+QCoro::Task<void> FramedDataChannel::readMessages(std::weak_ptr<FramedDataChannel> channel, std::weak_ptr<DataChannel> bytes, qsizetype maxMessageSize)
 {
     MessageFramer framer(maxMessageSize);
     try {
-        while (const std::optional<QByteArray> chunk = co_await bytes->incoming().next()) {
+        while (const std::optional<QByteArray> chunk = co_await NextIncomingBlock(bytes)) {
             const std::shared_ptr<FramedDataChannel> self = channel.lock();
             if (!self)
                 co_return;
@@ -40,7 +42,8 @@ QCoro::Task<void> FramedDataChannel::readMessages(std::weak_ptr<FramedDataChanne
         framer.finish();
     } catch (const MessageFramingError &error) {
         Logger::service().error(QStringLiteral("A peer's output is not framed as messages: ") + error.description());
-        bytes->incoming().cancel();
+        if (const std::shared_ptr<DataChannel> source = bytes.lock())
+            source->incoming().cancel();
     }
     if (const std::shared_ptr<FramedDataChannel> self = channel.lock())
         self->messages_.finish();

@@ -27,7 +27,8 @@ public:
 private:
     explicit FramedDataChannel(std::shared_ptr<DataChannel> bytes);
 
-    static QCoro::Task<void> readMessages(std::weak_ptr<FramedDataChannel> channel, std::shared_ptr<DataChannel> bytes, qsizetype maxMessageSize);
+    // Holds both channels weakly: a reader waiting for the agent's output keeps nothing alive.
+    static QCoro::Task<void> readMessages(std::weak_ptr<FramedDataChannel> channel, std::weak_ptr<DataChannel> bytes, qsizetype maxMessageSize);
 
     const std::shared_ptr<DataChannel> bytes_;
     AsyncStream<QByteArray> messages_;

@@ -1,7 +1,8 @@
 #include "OxJSONRPCSession.h"
 
+#include "CancelParams.h"
 #include "EventLoopResumption.h"
-#include "OneShot.h"
+#include "NextIncomingBlock.h"
 #include "ProtocolTransportError.h"
 #include "SecretMasking.h"
 
@@ -43,7 +44,7 @@ QString OxJSONRPCSession::readableTypeName(const std::type_info &type)
 std::shared_ptr<OxJSONRPCSession> OxJSONRPCSession::create(std::shared_ptr<DataChannel> channel, qint64 firstRequestId)
 {
     std::shared_ptr<OxJSONRPCSession> session(new OxJSONRPCSession(channel, firstRequestId));
-    startDetached(readChannel(session, std::move(channel)));
+    startDetached(readChannel(session, channel));
     return session;
 }
 
@@ -60,6 +61,12 @@ OxJSONRPCSession::~OxJSONRPCSession()
     const QHash<QString, Responder> waiting = std::exchange(responders_, {});
     for (const Responder &responder : waiting)
         responder(dataStreamClosed());
+    closed_.open(true);
+}
+
+QCoro::Task<void> OxJSONRPCSession::closed() const
+{
+    co_await closed_.wait();
 }
 
 void OxJSONRPCSession::sendDataRequest(nlohmann::json params, const QString &method, Responder responder)
@@ -70,11 +77,11 @@ void OxJSONRPCSession::sendDataRequest(nlohmann::json params, const QString &met
     }
     const qint64 id = nextId_++;
 
-    QByteArray encoded;
+    RequestEnvelope envelope{id, method, std::move(params), {}, {}};
     try {
-        encoded = JSONRPCCoding::encodeRequest(id, method, params);
-    } catch (const std::exception &) {
-        // The send task meets the same encoding error and hands it to the responder.
+        envelope.encoded = JSONRPCCoding::encodeRequest(id, method, envelope.params);
+    } catch (...) {
+        envelope.encodingFailure = std::current_exception();
     }
 
     const QString key = QString::number(id);
@@ -83,26 +90,28 @@ void OxJSONRPCSession::sendDataRequest(nlohmann::json params, const QString &met
         return;
     }
     responders_.insert(key, std::move(responder));
-    startDetached(runSendTask(shared_from_this(), RequestEnvelope{id, method, std::move(params), std::move(encoded)}, key));
+    startDetached(runSendTask(weak_from_this(), std::move(envelope), key));
 }
 
-QCoro::Task<void> OxJSONRPCSession::runSendTask(std::shared_ptr<OxJSONRPCSession> session, RequestEnvelope envelope, QString key)
+QCoro::Task<void> OxJSONRPCSession::runSendTask(std::weak_ptr<OxJSONRPCSession> session, RequestEnvelope envelope, QString key)
 {
-    co_await AfterCurrentWork{};
     std::exception_ptr failure;
     try {
-        co_await session->sendMessage([&envelope] {
-            return envelope.encoded.isEmpty() ? JSONRPCCoding::encodeRequest(envelope.id, envelope.method, envelope.params) : envelope.encoded;
-        });
+        co_await AfterCurrentWork{};
+        if (envelope.encodingFailure)
+            std::rethrow_exception(envelope.encodingFailure);
+        QCoro::Task<void> written = writeMessage(session, envelope.encoded);
+        // Logged once the request is on its way, so that the agent works on it meanwhile. A
+        // request that could not be encoded was never sent and has no line.
+        logRequest(envelope);
+        co_await std::move(written);
     } catch (...) {
         failure = std::current_exception();
     }
-    // Logged once the request is on its way, so that the agent works on it meanwhile. A request
-    // that could not be encoded was never sent and has no line.
-    if (!envelope.encoded.isEmpty())
-        logRequest(envelope);
-    if (failure)
-        session->failRequest(key, failure);
+    if (!failure)
+        co_return;
+    if (const std::shared_ptr<OxJSONRPCSession> owner = session.lock())
+        owner->failRequest(key, failure);
 }
 
 void OxJSONRPCSession::logRequest(const RequestEnvelope &envelope)
@@ -117,10 +126,18 @@ void OxJSONRPCSession::logRequest(const RequestEnvelope &envelope)
 
 QCoro::Task<UntypedResponse> OxJSONRPCSession::sendDataRequest(nlohmann::json params, QString method)
 {
+    StartedRequest<UntypedResponse> started = startDataRequest(std::move(params), method);
+    // From here on the session may be gone: nothing below touches it.
+    co_return co_await std::move(started.result);
+}
+
+StartedRequest<UntypedResponse> OxJSONRPCSession::startDataRequest(nlohmann::json params, const QString &method)
+{
     if (channelClosed_)
         throw ProtocolTransportError::dataStreamClosed();
 
     OneShot<UntypedResponse> continuation;
+    const RequestHandle handle(weak_from_this(), nextId_);
     sendDataRequest(std::move(params), method, [session = weak_from_this(), continuation](ResponderOutcome outcome) mutable {
         if (session.expired())
             continuation.fail(std::make_exception_ptr(ProtocolTransportError::abandonedRequest()));
@@ -129,7 +146,11 @@ QCoro::Task<UntypedResponse> OxJSONRPCSession::sendDataRequest(nlohmann::json pa
         else
             continuation.fail(std::get<std::exception_ptr>(outcome));
     });
-    // From here on the session may be gone: nothing below touches it.
+    return {handle, awaitResponse(std::move(continuation))};
+}
+
+QCoro::Task<UntypedResponse> OxJSONRPCSession::awaitResponse(OneShot<UntypedResponse> continuation)
+{
     co_return co_await continuation;
 }
 
@@ -142,9 +163,7 @@ QCoro::Task<void> OxJSONRPCSession::sendNotification(nlohmann::json params, QStr
                                             : JsonUtils::objectToJson(params);
     static const LogSite site = siteOf("OxJSONRPCSession::sendNotification");
     Logger::service().debug(QLatin1StringView("LSP sendNotification: ") % method % QLatin1StringView(" - ") % text.value_or(QString()), site);
-    // The session stays alive until the write is done, as the caller expects it to be sent.
-    const std::shared_ptr<OxJSONRPCSession> self = shared_from_this();
-    co_await self->sendMessage([&params, &method] { return JSONRPCCoding::encodeNotification(method, params); });
+    co_await writeInTurn(weak_from_this(), JSONRPCCoding::encodeNotification(method, params));
 }
 
 QCoro::Task<void> OxJSONRPCSession::sendNotification(QString method)
@@ -152,18 +171,41 @@ QCoro::Task<void> OxJSONRPCSession::sendNotification(QString method)
     return sendNotification(nullptr, std::move(method));
 }
 
-QCoro::Task<void> OxJSONRPCSession::sendMessage(std::function<QByteArray()> encode)
+QCoro::Task<void> OxJSONRPCSession::cancelRequest(qint64 id)
 {
-    if (channelClosed_)
-        throw ProtocolTransportError::dataStreamClosed();
-    const std::shared_ptr<DataChannel> channel = channel_;
-    co_await channel->write(encode());
+    const QString key = QString::number(id);
+    const auto found = responders_.find(key);
+    if (found != responders_.end()) {
+        const Responder responder = std::move(found.value());
+        responders_.erase(found);
+        cancelledKeys_.insert(key);
+        responder(std::make_exception_ptr(ProtocolTransportError::cancelledRequest()));
+    }
+    co_await sendNotification(CancelParams{JSONId(id)}, QStringLiteral("$/cancelRequest"));
 }
 
-QCoro::Task<void> OxJSONRPCSession::readChannel(std::weak_ptr<OxJSONRPCSession> session, std::shared_ptr<DataChannel> channel)
+QCoro::Task<void> OxJSONRPCSession::writeInTurn(std::weak_ptr<OxJSONRPCSession> session, QByteArray message)
 {
-    AsyncStream<QByteArray> &incoming = channel->incoming();
-    while (const std::optional<QByteArray> block = co_await incoming.next()) {
+    co_await AfterCurrentWork{};
+    co_await writeMessage(std::move(session), std::move(message));
+}
+
+QCoro::Task<void> OxJSONRPCSession::writeMessage(std::weak_ptr<OxJSONRPCSession> session, QByteArray message)
+{
+    QCoro::Task<void> written = [&session, &message] {
+        const std::shared_ptr<OxJSONRPCSession> owner = session.lock();
+        if (!owner)
+            throw ProtocolTransportError::abandonedRequest();
+        if (owner->channelClosed_)
+            throw ProtocolTransportError::dataStreamClosed();
+        return owner->channel_->write(std::move(message));
+    }();
+    co_await std::move(written);
+}
+
+QCoro::Task<void> OxJSONRPCSession::readChannel(std::weak_ptr<OxJSONRPCSession> session, std::weak_ptr<DataChannel> channel)
+{
+    while (const std::optional<QByteArray> block = co_await NextIncomingBlock(channel)) {
         const std::shared_ptr<OxJSONRPCSession> owner = session.lock();
         if (!owner)
             continue;
@@ -199,8 +241,12 @@ void OxJSONRPCSession::handleResponse(const JSONId &id, const QByteArray &data, 
 {
     const QString key = id.key();
     const auto found = responders_.find(key);
-    if (found == responders_.end())
+    if (found == responders_.end()) {
+        // A cancelled request's waiter has gone; its answer is no surprise.
+        if (cancelledKeys_.remove(key))
+            return;
         throw ProtocolTransportError::unexpectedResponse(data);
+    }
     const Responder responder = std::move(found.value());
     responders_.erase(found);
     responder(UntypedResponse{id, data, std::move(message)});
@@ -209,9 +255,11 @@ void OxJSONRPCSession::handleResponse(const JSONId &id, const QByteArray &data, 
 void OxJSONRPCSession::handleChannelClosed()
 {
     channelClosed_ = true;
+    cancelledKeys_.clear();
     const QHash<QString, Responder> waiting = std::exchange(responders_, {});
     for (const Responder &responder : waiting)
         responder(dataStreamClosed());
+    closed_.open(true);
 }
 
 void OxJSONRPCSession::failRequest(const QString &key, std::exception_ptr error)
@@ -231,23 +279,15 @@ void OxJSONRPCSession::publishError(std::exception_ptr error)
 
 QCoro::Task<void> OxJSONRPCSession::reply(std::weak_ptr<OxJSONRPCSession> session, JSONId id, ReplyOutcome outcome)
 {
-    std::shared_ptr<DataChannel> channel;
+    if (session.expired())
+        co_return;
     std::exception_ptr failure;
-    {
-        const std::shared_ptr<OxJSONRPCSession> owner = session.lock();
-        if (!owner)
-            co_return;
-        if (owner->channelClosed_)
-            failure = dataStreamClosed();
-        channel = owner->channel_;
+    try {
+        co_await writeInTurn(session, JSONRPCCoding::encodeReply(id, outcome));
+    } catch (...) {
+        failure = std::current_exception();
     }
-    if (!failure) {
-        try {
-            co_await channel->write(JSONRPCCoding::encodeReply(id, outcome));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
+    // Nobody is told when the session has gone meanwhile.
     if (failure) {
         if (const std::shared_ptr<OxJSONRPCSession> owner = session.lock())
             owner->publishError(failure);

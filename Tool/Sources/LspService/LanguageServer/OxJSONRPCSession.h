@@ -3,6 +3,9 @@
 #include "AsyncStream.h"
 #include "DataChannel.h"
 #include "JSONRPCResponse.h"
+#include "Latch.h"
+#include "OneShot.h"
+#include "RequestHandle.h"
 #include "Responder.h"
 #include "SessionEvent.h"
 
@@ -11,6 +14,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -30,8 +34,12 @@
 //
 // The session is an actor on the event loop's thread: all its state is touched there only, and
 // every co_await is a point where other work on it may run. Owners hold it by shared_ptr; the
-// reading task, the reply functions and waiting callers hold it weakly. Releasing the last owner
+// reading task, the writes, the reply functions, request handles and waiting callers hold it
+// weakly, so a write that the agent never takes keeps nothing alive. Releasing the last owner
 // ends the event stream, stops reading and ends every waiting call with abandonedRequest.
+//
+// Messages reach the channel in the order they were sent: requests, notifications and replies
+// alike are written once the work that sent them is done (AfterCurrentWork), in that order.
 //
 // Params of any type convert through nlohmann's to_json where they are passed (an absent
 // std::optional or a null value is written as "params": null).
@@ -56,9 +64,12 @@ public:
     bool channelClosed() const { return channelClosed_; }
     // The keys of the requests that wait for their outcome.
     QStringList waitingRequestKeys() const { return responders_.keys(); }
+    // Completes once the peer's output has ended (channelClosed()), or the session is released;
+    // at once when it has. The link is then dead, whether the agent's process runs or not.
+    QCoro::Task<void> closed() const;
 
-    // Numbers and registers one request and has it written after this turn, then logs it;
-    // returns at once. The outcome reaches the responder later, exactly once: the response, the failure of
+    // Numbers and registers one request and has it written after this turn, in order with every
+    // other message, then logs it; returns at once. The outcome reaches the responder later, exactly once: the response, the failure of
     // the write, dataStreamClosed when the channel ends, or abandonedRequest at once when the id
     // counter is exhausted. Nothing is thrown to the caller.
     void sendDataRequest(nlohmann::json params, const QString &method, Responder responder);
@@ -69,6 +80,11 @@ public:
     // time-out: only the outcome ends the wait.
     QCoro::Task<UntypedResponse> sendDataRequest(nlohmann::json params, QString method);
 
+    // Sends one request like sendDataRequest(params, method) and gives its handle at once, with
+    // the task that awaits its response. Throws dataStreamClosed at once (nothing registered)
+    // when the channel has ended.
+    StartedRequest<UntypedResponse> startDataRequest(nlohmann::json params, const QString &method);
+
     // The typed request: sends, waits and decodes the response's result as Result, writing the
     // debug line "LSP response: " with the result (credentials masked). Throws the agent's
     // JSONRPCResponseError for an error response (not logged), the decoder's or the protocol's
@@ -78,6 +94,15 @@ public:
     QCoro::Task<Result> response(QString method, nlohmann::json params = nullptr)
     {
         return typedResult<Result>(sendDataRequest(std::move(params), std::move(method)));
+    }
+
+    // response() whose handle is known at once, for a caller that may cancel the request; throws
+    // as startDataRequest() does, and the result task as response() does.
+    template<typename Result>
+    StartedRequest<Result> startRequest(QString method, nlohmann::json params = nullptr)
+    {
+        StartedRequest<UntypedResponse> started = startDataRequest(std::move(params), method);
+        return {started.handle, typedResult<Result>(std::move(started.result))};
     }
 
     // Sends, waits and decodes the whole typed response, result or error object, without
@@ -95,6 +120,12 @@ public:
     // A notification without params ("params": null), such as "exit".
     QCoro::Task<void> sendNotification(QString method);
 
+    // Cancels the request with the id: its waiter, if it still waits, ends with cancelledRequest
+    // at once, and the agent is sent "$/cancelRequest" {"id": id}; the agent's answer to it, if
+    // one comes, is dropped. Throws what sendNotification() throws, the waiter having ended all
+    // the same.
+    QCoro::Task<void> cancelRequest(qint64 id);
+
 private:
     explicit OxJSONRPCSession(std::shared_ptr<DataChannel> channel, qint64 firstRequestId);
 
@@ -103,18 +134,25 @@ private:
         qint64 id;
         QString method;
         nlohmann::json params;
-        // The request as it goes on the wire; empty when it could not be encoded, so that the
-        // send task meets the encoding error.
+        // The request as it goes on the wire, or why it could not be encoded: the send task meets
+        // that error.
         QByteArray encoded;
+        std::exception_ptr encodingFailure;
     };
 
-    static QCoro::Task<void> readChannel(std::weak_ptr<OxJSONRPCSession> session, std::shared_ptr<DataChannel> channel);
-    static QCoro::Task<void> runSendTask(std::shared_ptr<OxJSONRPCSession> session, RequestEnvelope envelope, QString key);
+    static QCoro::Task<void> readChannel(std::weak_ptr<OxJSONRPCSession> session, std::weak_ptr<DataChannel> channel);
+    static QCoro::Task<void> runSendTask(std::weak_ptr<OxJSONRPCSession> session, RequestEnvelope envelope, QString key);
     static void logRequest(const RequestEnvelope &envelope);
     static QCoro::Task<void> reply(std::weak_ptr<OxJSONRPCSession> session, JSONId id, ReplyOutcome outcome);
+    static QCoro::Task<UntypedResponse> awaitResponse(OneShot<UntypedResponse> continuation);
 
-    // Checks that the channel is open, encodes the message and writes it; the failure is thrown.
-    QCoro::Task<void> sendMessage(std::function<QByteArray()> encode);
+    // Writes the message in its turn: after the work that is running now, after every message
+    // sent before it. Fails as writeMessage() does.
+    static QCoro::Task<void> writeInTurn(std::weak_ptr<OxJSONRPCSession> session, QByteArray message);
+    // Starts writing the message now; the task completes when it is written. Fails with
+    // abandonedRequest when the session is gone, dataStreamClosed when the channel has ended, and
+    // the channel's write error. Holds the session only to start the write.
+    static QCoro::Task<void> writeMessage(std::weak_ptr<OxJSONRPCSession> session, QByteArray message);
     void handleData(const QByteArray &data);
     void handleResponse(const JSONId &id, const QByteArray &data, nlohmann::json message);
     void handleChannelClosed();
@@ -151,6 +189,10 @@ private:
     const std::shared_ptr<DataChannel> channel_;
     const std::shared_ptr<AsyncStream<SessionEvent>> events_;
     QHash<QString, Responder> responders_;
+    // Cancelled requests whose answer may still come.
+    QSet<QString> cancelledKeys_;
     qint64 nextId_;
     bool channelClosed_ = false;
+    // Opened (with true) once the channel has closed or the session is released.
+    Latch<bool> closed_;
 };

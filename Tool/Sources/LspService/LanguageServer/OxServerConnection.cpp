@@ -4,6 +4,7 @@
 #include "JSONCodingError.h"
 #include "JSONRPCCoding.h"
 #include "LogMessageParams.h"
+#include "SecretMasking.h"
 
 #include <LspService/NewVersionResponse.h>
 #include <LspService/OpenUrlResponse.h>
@@ -50,30 +51,77 @@ Record decodeParams(const JSONRPCNotification &notification)
     }
 }
 
+void refuse(const QString &method, const ReplyFunction &reply, qint64 code, const QString &message)
+{
+    Logger::service().debug(QStringLiteral("LSP request refused (%1): %2").arg(code).arg(method), siteOf("OxServerConnection::handleRequest"));
+    startDetached(reply(JSONRPCResponseError(code, message)));
+}
+
+void refuseAsNotFound(const QString &method, const ReplyFunction &reply)
+{
+    refuse(method, reply, OxServerConnection::methodNotFound, QStringLiteral("Method not found"));
+}
+
+// The reply function a consumer is handed. When its last copy goes without having been called
+// (the consumer let go of the request, or of the stream with the request unread), the agent is
+// answered as if nobody had taken the request, rather than left waiting for ever.
+ReplyFunction replyOrRefuse(const QString &method, ReplyFunction reply)
+{
+    struct Pending
+    {
+        Pending(QString method, ReplyFunction reply) : method(std::move(method)), reply(std::move(reply)) {}
+        ~Pending()
+        {
+            if (!answered)
+                refuseAsNotFound(method, reply);
+        }
+        Pending(const Pending &) = delete;
+        Pending &operator=(const Pending &) = delete;
+
+        QString method;
+        ReplyFunction reply;
+        bool answered = false;
+    };
+    const auto pending = std::make_shared<Pending>(method, std::move(reply));
+    return [pending](ReplyOutcome outcome) {
+        pending->answered = true;
+        return pending->reply(std::move(outcome));
+    };
+}
+
 } // namespace
 
 std::shared_ptr<OxServerConnection> OxServerConnection::create(std::shared_ptr<DataChannel> channel)
 {
     std::shared_ptr<OxServerConnection> connection(new OxServerConnection(std::move(channel)));
-    startDetached(monitorSession(connection, connection->session_->eventSequence(), connection->events_));
+    startDetached(monitorSession(connection, connection->session_->eventSequence()));
     return connection;
 }
 
 OxServerConnection::OxServerConnection(std::shared_ptr<DataChannel> channel)
-    : events_(std::make_shared<AsyncStream<ConnectionEvent>>()),
-      session_(OxJSONRPCSession::create(FramedDataChannel::create(std::move(channel))))
+    : session_(OxJSONRPCSession::create(FramedDataChannel::create(std::move(channel))))
 {
 }
 
 OxServerConnection::~OxServerConnection()
 {
-    events_->finish();
+    if (const std::shared_ptr<AsyncStream<ConnectionEvent>> events = events_.lock())
+        events->finish();
 }
 
 std::shared_ptr<AsyncStream<ConnectionEvent>> OxServerConnection::takeEventSequence()
 {
-    eventsTaken_ = true;
-    return events_;
+    if (std::shared_ptr<AsyncStream<ConnectionEvent>> held = consumer())
+        return held;
+    const auto events = std::make_shared<AsyncStream<ConnectionEvent>>();
+    events_ = events;
+    return events;
+}
+
+std::shared_ptr<AsyncStream<ConnectionEvent>> OxServerConnection::consumer() const
+{
+    std::shared_ptr<AsyncStream<ConnectionEvent>> events = events_.lock();
+    return events && !events->hasEnded() ? events : nullptr;
 }
 
 QCoro::Task<void> OxServerConnection::sendNotification(const ClientNotification &notification)
@@ -86,9 +134,7 @@ QCoro::Task<void> OxServerConnection::sendNotification(nlohmann::json params, QS
     return session_->sendNotification(std::move(params), std::move(method));
 }
 
-QCoro::Task<void> OxServerConnection::monitorSession(std::weak_ptr<OxServerConnection> connection,
-                                                     std::shared_ptr<AsyncStream<SessionEvent>> sessionEvents,
-                                                     std::shared_ptr<AsyncStream<ConnectionEvent>> events)
+QCoro::Task<void> OxServerConnection::monitorSession(std::weak_ptr<OxServerConnection> connection, std::shared_ptr<AsyncStream<SessionEvent>> sessionEvents)
 {
     while (std::optional<SessionEvent> event = co_await sessionEvents->next()) {
         const std::shared_ptr<OxServerConnection> self = connection.lock();
@@ -96,7 +142,7 @@ QCoro::Task<void> OxServerConnection::monitorSession(std::weak_ptr<OxServerConne
             if (self)
                 self->handleRequest(std::move(request->request), std::move(request->reply));
             else
-                refuse(request->request, request->reply, methodNotFound, QStringLiteral("Method not found"));
+                refuseAsNotFound(request->request.method, request->reply);
         } else if (auto *notification = std::get_if<SessionEvent::Notification>(&event->value)) {
             if (self && !self->handleOxNotifucation(notification->notification))
                 self->handleNotification(notification->notification);
@@ -104,29 +150,24 @@ QCoro::Task<void> OxServerConnection::monitorSession(std::weak_ptr<OxServerConne
             printLine(QStringLiteral("startMonitoringSession/error"));
         }
     }
-    events->finish();
-}
-
-void OxServerConnection::refuse(const JSONRPCRequest &request, const ReplyFunction &reply, qint64 code, const QString &message)
-{
-    Logger::service().debug(QStringLiteral("LSP request refused (%1): %2").arg(code).arg(request.method), siteOf("OxServerConnection::handleRequest"));
-    startDetached(reply(JSONRPCResponseError(code, message)));
 }
 
 void OxServerConnection::handleRequest(JSONRPCRequest request, ReplyFunction reply)
 {
-    if (!hasEventConsumer()) {
-        refuse(request, reply, methodNotFound, QStringLiteral("Method not found"));
+    const std::shared_ptr<AsyncStream<ConnectionEvent>> events = consumer();
+    if (!events) {
+        refuseAsNotFound(request.method, reply);
         return;
     }
     const ServerRequest::Kind kind = ServerRequest::kindOf(request.method);
     nlohmann::json params = request.params.value_or(nullptr);
     if (ServerRequest::requiresParams(kind) && params.is_null()) {
         printLine(QStringLiteral("failed to relay request: ") + QString::fromUtf8(JSONCodingError(JSONCodingError::Kind::decoding, QStringLiteral("the request has no params")).what()));
-        refuse(request, reply, invalidParams, QStringLiteral("Invalid params"));
+        refuse(request.method, reply, invalidParams, QStringLiteral("Invalid params"));
         return;
     }
-    events_->yield(ConnectionEvent{ConnectionEvent::Request{request.id, ServerRequest{kind, request.method, std::move(params), std::move(reply)}}});
+    ReplyFunction handedOn = replyOrRefuse(request.method, std::move(reply));
+    events->yield(ConnectionEvent{ConnectionEvent::Request{request.id, ServerRequest{kind, request.method, std::move(params), std::move(handedOn)}}});
 }
 
 bool OxServerConnection::handleOxNotifucation(const JSONRPCNotification &notification)
@@ -154,7 +195,8 @@ void OxServerConnection::handleServerLog(const JSONRPCNotification &notification
 {
     if (notification.params.is_null())
         throw missingParams();
-    const QByteArray text = JSONRPCCoding::encode(notification.params);
+    const nlohmann::json &params = notification.params;
+    const QByteArray text = SecretMasking::containsCredential(params) ? JSONRPCCoding::encode(SecretMasking::masked(params)) : JSONRPCCoding::encode(params);
     Logger::service().info(QStringLiteral("[ServerLog]:") + QString::fromUtf8(text), siteOf(ownNotificationSite));
 }
 
@@ -186,7 +228,9 @@ void OxServerConnection::handleOpenUrl(const JSONRPCNotification &notification)
                                 siteOf(ownNotificationSite));
         break;
     case Platform::UrlOpener::Outcome::failed:
-        Logger::service().error(QStringLiteral(" NSWorkspace.shared.open [") + url.toString() + QStringLiteral("] failed"), siteOf(ownNotificationSite));
+        // Scheme and host only: the path or the query may carry a sign-in code.
+        Logger::service().error(QStringLiteral(" NSWorkspace.shared.open [") + url.scheme() + QStringLiteral("://") + url.host() + QStringLiteral("] failed"),
+                                siteOf(ownNotificationSite));
         break;
     }
 }
@@ -207,6 +251,6 @@ void OxServerConnection::handleNotification(const JSONRPCNotification &notificat
     }
     if (*kind == ServerNotification::Kind::logMessage)
         Logger::service().info(standard->params.get<LogMessageParams>().message, siteOf("OxServerConnection::handleNotification"));
-    if (hasEventConsumer())
-        events_->yield(ConnectionEvent{std::move(*standard)});
+    if (const std::shared_ptr<AsyncStream<ConnectionEvent>> events = consumer())
+        events->yield(ConnectionEvent{std::move(*standard)});
 }

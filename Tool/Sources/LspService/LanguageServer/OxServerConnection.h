@@ -25,9 +25,11 @@
 // the monitoring task holds it weakly, so releasing the owner's reference frees the connection,
 // its session and, once nothing else holds it, the agent's channel.
 //
-// The agent's requests are relayed only while a consumer has taken the event stream; without
-// one they are answered at once with the JSON-RPC error -32601 (method not found), so the agent
-// never waits for an answer that cannot come, and no events pile up.
+// The agent's requests are relayed only while a consumer holds the event stream; without one
+// they are answered at once with the JSON-RPC error -32601 (method not found), so the agent
+// never waits for an answer that cannot come, and no events pile up. A relayed request that
+// nobody answers (the consumer let go of it, or of the stream with it unread) gets the same
+// answer when the last copy of its reply function goes.
 class OxServerConnection
 {
 public:
@@ -48,10 +50,11 @@ public:
     // The session on the framed channel; the same one for the connection's whole life.
     const std::shared_ptr<OxJSONRPCSession> &session() const { return session_; }
 
-    // Hands the event stream to its one consumer. From then on, until the consumer cancels the
-    // stream, the agent's requests are relayed on it instead of being refused, and the standard
-    // notifications are yielded on it instead of being dropped after handling. The stream ends
-    // when the connection is released.
+    // Hands the event stream to its one consumer. The shared_ptr is the consumer's hold: from
+    // now on, until the consumer cancels the stream or lets go of every copy, the agent's
+    // requests are relayed on it instead of being refused, and the standard notifications are
+    // yielded on it instead of being dropped after handling. The stream ends when the connection
+    // is released. While one is held, a second call gives the same stream.
     std::shared_ptr<AsyncStream<ConnectionEvent>> takeEventSequence();
 
     // The version and download address of the agent's last "ferrowin/new-version"; empty until one came.
@@ -78,15 +81,23 @@ public:
         return session_->response<Result>(request.method(), request.params());
     }
 
+    // sendRequest() whose handle is known at once, for a caller that may cancel exactly this
+    // request (RequestHandle::cancel). Throws dataStreamClosed at once when the agent's output
+    // has ended; the result task throws as sendRequest() does, and cancelledRequest once the
+    // request is cancelled.
+    template<typename Result>
+    StartedRequest<Result> startRequest(const ClientRequest &request)
+    {
+        return session_->startRequest<Result>(request.method(), request.params());
+    }
+
 private:
     explicit OxServerConnection(std::shared_ptr<DataChannel> channel);
 
-    static QCoro::Task<void> monitorSession(std::weak_ptr<OxServerConnection> connection,
-                                            std::shared_ptr<AsyncStream<SessionEvent>> sessionEvents,
-                                            std::shared_ptr<AsyncStream<ConnectionEvent>> events);
-    static void refuse(const JSONRPCRequest &request, const ReplyFunction &reply, qint64 code, const QString &message);
+    static QCoro::Task<void> monitorSession(std::weak_ptr<OxServerConnection> connection, std::shared_ptr<AsyncStream<SessionEvent>> sessionEvents);
 
-    bool hasEventConsumer() const { return eventsTaken_ && !events_->hasEnded(); }
+    // The consumer's stream, while it holds it and has not cancelled it.
+    std::shared_ptr<AsyncStream<ConnectionEvent>> consumer() const;
     void handleRequest(JSONRPCRequest request, ReplyFunction reply);
     // True when the notification is the agent's own (or any other non-standard one) and was
     // taken here; false for a standard one, and for an own one whose params do not fit.
@@ -97,9 +108,8 @@ private:
     void handleNewVersion(const JSONRPCNotification &notification);
     void handleOpenUrl(const JSONRPCNotification &notification);
 
-    const std::shared_ptr<AsyncStream<ConnectionEvent>> events_;
+    std::weak_ptr<AsyncStream<ConnectionEvent>> events_;
     const std::shared_ptr<OxJSONRPCSession> session_;
-    bool eventsTaken_ = false;
     UpdateCallback updateCallback_;
     QString version_;
     QString distUrl_;

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <system_error>
+
 #include <unistd.h>
 
 namespace {
@@ -33,13 +35,6 @@ std::optional<QString> launchProblem(const LaunchParameters &parameters)
     return std::nullopt;
 }
 
-// A channel may be released inside one of its process's signals (the termination handler drops
-// the last reference); the QProcess must outlive that emission.
-void deleteLaterDeleter(ProcessChannel *channel)
-{
-    channel->deleteLater();
-}
-
 } // namespace
 
 ProcessChannel::ProcessChannel(std::function<void()> terminationHandler, LogSite site)
@@ -53,11 +48,29 @@ ProcessChannel::ProcessChannel(std::function<void()> terminationHandler, LogSite
 
 ProcessChannel::~ProcessChannel()
 {
-    if (process_.state() == QProcess::NotRunning)
-        return;
-    process_.disconnect(this);
-    process_.kill();
-    process_.waitForFinished();
+    stop();
+}
+
+void ProcessChannel::release(ProcessChannel *channel)
+{
+    // The child is killed now: the last holder may let go when no event loop will run again (the
+    // application's has ended). The object itself goes from the event loop, as the last holder
+    // may let go inside one of its process's signals (the termination handler), which the
+    // QProcess must outlive.
+    channel->stop();
+    channel->deleteLater();
+}
+
+void ProcessChannel::stop()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        process_.disconnect(this);
+        process_.kill();
+        process_.waitForFinished();
+    }
+    failWrites(QStringLiteral("the channel was released"));
+    input_.close();
+    exit_.open(exitOfProcess());
 }
 
 QCoro::Task<std::shared_ptr<ProcessChannel>> ProcessChannel::start(LaunchParameters parameters, std::function<void()> terminationHandler, LogSite site)
@@ -65,7 +78,13 @@ QCoro::Task<std::shared_ptr<ProcessChannel>> ProcessChannel::start(LaunchParamet
     if (const std::optional<QString> problem = launchProblem(parameters))
         throw AgentProcessError(AgentProcessError::Kind::launchFailed, *problem);
 
-    std::shared_ptr<ProcessChannel> channel(new ProcessChannel(std::move(terminationHandler), std::move(site)), deleteLaterDeleter);
+    std::shared_ptr<ProcessChannel> channel;
+    try {
+        channel.reset(new ProcessChannel(std::move(terminationHandler), std::move(site)), &ProcessChannel::release);
+    } catch (const std::system_error &error) {
+        // No pipe could be made (out of descriptors): a launch failure like any other.
+        throw AgentProcessError(AgentProcessError::Kind::launchFailed, QString::fromLocal8Bit(error.what()));
+    }
     QProcess &process = channel->process_;
     process.setProgram(parameters.executablePath);
     process.setArguments(parameters.arguments);
@@ -99,21 +118,18 @@ QCoro::Task<std::shared_ptr<ProcessChannel>> ProcessChannel::start(LaunchParamet
 
 QCoro::Task<void> ProcessChannel::write(QByteArray bytes)
 {
-    return writeAll(shared_from_this(), std::move(bytes));
-}
-
-QCoro::Task<void> ProcessChannel::writeAll(std::shared_ptr<ProcessChannel> self, QByteArray bytes)
-{
-    if (self->writeFailure_)
-        throw AgentProcessError(AgentProcessError::Kind::writeFailed, *self->writeFailure_);
-    if (self->process_.state() != QProcess::Running)
+    if (writeFailure_)
+        throw AgentProcessError(AgentProcessError::Kind::writeFailed, *writeFailure_);
+    if (process_.state() != QProcess::Running)
         throw AgentProcessError(AgentProcessError::Kind::writeFailed, QStringLiteral("the process is not running"));
     if (bytes.isEmpty())
         co_return;
-    self->queuedBytes_ += bytes.size();
+    queuedBytes_ += bytes.size();
     OneShot<bool> done;
-    self->pendingWrites_.push_back({self->queuedBytes_, done});
-    self->input_.write(bytes);
+    pendingWrites_.push_back({queuedBytes_, done});
+    input_.write(bytes);
+    // From here on the channel is neither touched nor held: a child that stops reading must not
+    // keep its own channel alive. Releasing the channel fails the write.
     co_await done;
 }
 
@@ -137,25 +153,9 @@ void ProcessChannel::kill()
     process_.kill();
 }
 
-QString ProcessChannel::standardErrorText(const QByteArray &bytes)
+ProcessExit ProcessChannel::exitOfProcess() const
 {
-    const QString text = QString::fromUtf8(bytes);
-    QString lines;
-    qsizetype lineStart = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\n' && text[i] != u'\r')
-            continue;
-        lines += QStringView(text).sliced(lineStart, i - lineStart);
-        lines += u'\n';
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        lineStart = i + 1;
-    }
-    if (lineStart < text.size()) {
-        lines += QStringView(text).sliced(lineStart);
-        lines += u'\n';
-    }
-    return lines;
+    return {process_.exitCode(), process_.exitStatus() == QProcess::CrashExit};
 }
 
 void ProcessChannel::recordWritten(qint64 count)
@@ -182,12 +182,26 @@ void ProcessChannel::handleFinished()
     // agent all the same.
     outputPipe_.readRemainingAndClose();
     standardError_.append(process_.readAllStandardError());
-    Logger::service().error(standardErrorText(std::exchange(standardError_, QByteArray())), site_);
+    Logger::service().error(standardError_.takeText(), site_);
     failWrites(QStringLiteral("the process has exited"));
     input_.close();
 
     Logger::service().info(QStringLiteral("LSP terminate in terminationHandler"), site_);
     output_.finish();
-    if (terminationHandler_)
+    exit_.open(exitOfProcess());
+    runTerminationHandler();
+}
+
+void ProcessChannel::runTerminationHandler()
+{
+    if (!terminationHandler_)
+        return;
+    // It runs inside a signal of the process: nothing it throws may unwind through Qt.
+    try {
         terminationHandler_();
+    } catch (const std::exception &error) {
+        Logger::service().error(QStringLiteral("LSP terminationHandler failed: ") + QString::fromUtf8(error.what()), site_);
+    } catch (...) {
+        Logger::service().error(QStringLiteral("LSP terminationHandler failed with an unknown error"), site_);
+    }
 }
