@@ -43,6 +43,18 @@ qint64 characterCount(const QString &text)
     return count;
 }
 
+InitializeParams initializeParams(std::vector<WorkspaceFolder> workspaceFolders, const QString &pluginVersion)
+{
+    InitializeParams params;
+    params.processId = QCoreApplication::applicationPid();
+    params.clientInfo = ClientInfo{QStringLiteral("Xcode"), std::nullopt};
+    params.initializationOptions = nlohmann::json{{"pluginVersion", pluginVersion}};
+    params.capabilities.workspace = WorkspaceClientCapabilities{false, true};
+    params.capabilities.experimental = nlohmann::json{{"virtualFileSystem", workspaceFolders.empty()}};
+    params.workspaceFolders = std::move(workspaceFolders);
+    return params;
+}
+
 QString descriptionOf(std::exception_ptr error)
 {
     try {
@@ -135,7 +147,9 @@ QCoro::Task<std::shared_ptr<OxServerConnection>> LspService::connection()
     const std::shared_ptr<LspService> self = shared_from_this();
     if (!server_)
         co_await started_.wait();
-    co_return server_;
+    // A copy: GCC 12 moves a data member that co_return names out of the object.
+    std::shared_ptr<OxServerConnection> server = server_;
+    co_return server;
 }
 
 template<typename Result>
@@ -176,16 +190,9 @@ QCoro::Task<InitializeResult> LspService::initialize(std::vector<WorkspaceFolder
 {
     const std::shared_ptr<LspService> self = shared_from_this();
     initializeRequest_ = InitializeRequest{workspaceFolders, pluginVersion};
-    InitializeParams params;
-    params.processId = QCoreApplication::applicationPid();
-    params.clientInfo = ClientInfo{QStringLiteral("Xcode"), std::nullopt};
-    params.initializationOptions = nlohmann::json{{"pluginVersion", pluginVersion}};
-    params.capabilities.workspace = WorkspaceClientCapabilities{false, true};
-    params.capabilities.experimental = nlohmann::json{{"virtualFileSystem", workspaceFolders.empty()}};
-    params.workspaceFolders = std::move(workspaceFolders);
-
+    const ClientRequest request = ClientRequest::initialize(initializeParams(std::move(workspaceFolders), pluginVersion));
     const std::shared_ptr<OxServerConnection> server = co_await connection();
-    InitializeResult result = co_await server->sendRequest<InitializeResult>(ClientRequest::initialize(params));
+    InitializeResult result = co_await server->sendRequest<InitializeResult>(request);
     co_await server->sendNotification(ClientNotification::initialized());
     co_return result;
 }
