@@ -102,13 +102,13 @@ std::shared_ptr<LspService> LspService::make(LspServiceOptions options)
 
 LspService &LspService::shared()
 {
-    static LspService *const instance = [] {
-        // Never released: the agent and its health check live as long as the process.
+    // Never released: the agent and its health check live as long as the process.
+    static const std::shared_ptr<LspService> *const instance = [] {
         const auto *holder = new std::shared_ptr<LspService>(make(LspServiceOptions()));
         startDetached(startOrExit((*holder)->start()));
-        return holder->get();
+        return holder;
     }();
-    return *instance;
+    return **instance;
 }
 
 QCoro::Task<std::shared_ptr<LspService>> LspService::create(LspServiceOptions options)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DocumentFiles.h"
+
 #include <LspService/DocumentManager.h>
 #include <LspService/LspService.h>
 
@@ -58,16 +60,7 @@ public:
         return [environment] { return ready(environment); };
     }
 
-    QUrl file(const QString &name, const QByteArray &content = "let x = 1\n") const
-    {
-        const QString path = folder.filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            ADD_FAILURE() << "cannot write " << path.toStdString();
-        file.write(content);
-        return QUrl::fromLocalFile(path);
-    }
+    QUrl file(const QString &name, const QByteArray &content = "let x = 1\n") const { return TestSupport::writeDocument(folder, name, content); }
 
     static std::string uriOf(const QUrl &fileURL) { return "file://" + fileURL.path().toStdString(); }
 
