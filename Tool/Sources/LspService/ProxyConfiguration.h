@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// The agent's proxy settings. Part of its vocabulary; nothing here sends it yet.
+// The agent's proxy settings: part of its vocabulary, though nothing in the product sends them.
 struct ProxyConfiguration
 {
     QString mode;

@@ -229,38 +229,45 @@ TEST(StandInAgent, KeepsEachDocumentsTextAndRefusesCompletionsForOneNotOpen)
     EXPECT_EQ(link.request("ferrowin/stream-completions", {{"position", {{"line", 0}, {"character", 0}}}})["completions"].size(), 1u);
 }
 
+// A request and its cancellation go out in one write, so that the agent reads them together,
+// whatever the load.
 TEST(StandInAgent, AnswersARequestCancelledWhileItWaitsWithRequestCancelled)
 {
     StandInAgent agent;
     agent.setScript({{"methods",
                       {{"ferrowin/stream-completions", json::array({{{"noAnswer", true}}, {{"delayMs", 50}}, json::object()})},
                        {"ferrowin/check_update", {{"delayMs", 100}}}}}});
-    const AgentSession link(agent);
-    const json completion = {{"position", {{"line", 0}, {"character", 0}}}};
-    const auto cancel = [&](qint64 id) { link.notify("$/cancelRequest", {{"id", id}}); };
+    const Launched launched = launchAgent(agent);
+    const std::shared_ptr<DataChannel> channel = FramedDataChannel::create(launched.link.channel);
+    const auto frame = [](json message) {
+        message["jsonrpc"] = "2.0";
+        return MessageFramer::frame(QByteArray::fromStdString(message.dump()));
+    };
+    const auto requestFrame = [&](int id, const char *method) { return frame({{"id", id}, {"method", method}, {"params", json::object()}}); };
+    const auto cancelFrame = [&](int id) { return frame({{"method", "$/cancelRequest"}, {"params", {{"id", id}}}}); };
+    const auto send = [&](const QByteArray &frames) { ChannelTestSupport::write(launched.link.channel, frames); };
+    const auto request = [&](int id, const char *method) { send(requestFrame(id, method)); };
+    const auto cancel = [&](int id) { send(cancelFrame(id)); };
+    const auto nextAnswer = [&] { return json::parse(ChannelTestSupport::next(channel).value_or("null").toStdString()); };
+    const auto cancelled = [](int id) { return json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", -32800}, {"message", "Request cancelled"}}}}; };
 
-    auto neverAnswered = link.session->response<json>("ferrowin/stream-completions", completion); // id 1
-    auto delayed = link.session->response<json>("ferrowin/stream-completions", completion);       // id 2
-    ASSERT_TRUE(agent.waitForReceived("ferrowin/stream-completions", 2));
+    request(1, "ferrowin/stream-completions"); // never answered by the script
     cancel(1);
-    cancel(2);
-    for (auto *pending : {&neverAnswered, &delayed}) {
-        const JSONRPCResponseError error = thrownBy<JSONRPCResponseError>([&] { TestSupport::await(std::move(*pending)); });
-        EXPECT_EQ(error.code(), -32800);
-        EXPECT_EQ(error.message(), "Request cancelled");
-    }
+    EXPECT_EQ(nextAnswer(), cancelled(1));
+    send(requestFrame(2, "ferrowin/stream-completions") + cancelFrame(2)); // answered after 50 ms by the script
+    EXPECT_EQ(nextAnswer(), cancelled(2));
 
     // An id already answered, or never seen, changes nothing.
-    EXPECT_EQ(link.request("ferrowin/stream-completions", completion)["completions"].size(), 1u); // id 3
+    request(3, "ferrowin/stream-completions");
+    EXPECT_EQ(nextAnswer()["id"], 3);
     cancel(3);
     cancel(99);
-    // Past the cancelled request's delay, a notification goes on the wire: had the cancelled
-    // request been answered again, the session would have reported that answer before it.
-    EXPECT_EQ(link.request("ferrowin/check_update", json::object()), json({{"result", true}}));
-    const QByteArray marker = MessageFramer::frame(R"({"jsonrpc":"2.0","method":"window/logMessage","params":{"type":3,"message":"marker"}})");
-    link.notify("stand-in/write-raw", {{"text", marker.toStdString()}});
-    EXPECT_EQ(link.nextNotification().first, "window/logMessage");
-    link.notify("exit");
-    EXPECT_TRUE(link.launched.waitForTermination());
+    // Answered after 100 ms: the cancelled request's 50 ms are over by then, and it gave no
+    // second answer.
+    request(4, "ferrowin/check_update");
+    EXPECT_EQ(nextAnswer(), json({{"jsonrpc", "2.0"}, {"id", 4}, {"result", {{"result", true}}}}));
+
+    ChannelTestSupport::write(channel, exitNotification());
+    EXPECT_TRUE(launched.waitForTermination());
     EXPECT_EQ(agent.receivedMessages("$/cancelRequest").size(), 4u);
 }

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <cerrno>
 #include <map>
+
+#include <sys/wait.h>
 
 using namespace std::chrono_literals;
 
@@ -169,20 +171,18 @@ TEST(LoginEnvironment, IsTheCurrentEnvironmentWhenTheShellGivesNone)
         EXPECT_EQ(readWith(shell), currentWithShell(shell)) << shell.toStdString();
 }
 
-// A shell that hangs is killed at the time-out; the agent then starts with the current
-// environment.
+// A shell that hangs is killed at the time-out, and reaped; the agent then starts with the
+// current environment.
 TEST(LoginEnvironment, GivesUpOnAShellThatRunsPastTheTimeout)
 {
     const FakeShells shells;
-    const QString pidFile = shells.path(QStringLiteral("pid"));
-    const QString shell = shells.add(QStringLiteral("hanging"), "echo $$ > '" + QFile::encodeName(pidFile) + "'\necho A=1\nexec /bin/sleep 60\n");
+    const QString shell = shells.add(QStringLiteral("hanging"), "echo A=1\nexec /bin/sleep 60\n");
 
     EXPECT_EQ(readWith(shell, 100ms), currentWithShell(shell));
-    QFile pid(pidFile);
-    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
-    const pid_t shellProcess = pid_t(pid.readAll().trimmed().toLongLong());
-    ASSERT_GT(shellProcess, 0);
-    EXPECT_NE(::kill(shellProcess, 0), 0) << "the shell was not killed and reaped";
+    // Each test runs in a process of its own, so the shell was its only child.
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD) << "the shell still runs, or was not reaped";
 }
 
 TEST(LoginEnvironment, LeavesNoDescriptorOpen)
