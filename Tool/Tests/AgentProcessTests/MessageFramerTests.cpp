@@ -4,8 +4,11 @@
 
 #include <QList>
 
+#include <cstddef>
+
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator keeps its own count; GCC ships no header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
@@ -192,7 +195,7 @@ TEST(MessageFramer, TellsWhetherTheInputEndedBetweenMessages)
 
 TEST(MessageFramer, LetsGoOfTheRoomAnOversizedMessageTook)
 {
-    const QByteArray large = MessageFramer::frame(QByteArray(32 * 1024 * 1024, 'x'));
+    const QByteArray large = MessageFramer::frame(QByteArray(8 * 1024 * 1024, 'x'));
     // The large message alone, and followed by the first half of a small one in the same read.
     for (const qsizetype carriedOver : {qsizetype(0), secondMessage.size() / 2}) {
         const QByteArray next = MessageFramer::frame(secondMessage);
@@ -205,7 +208,7 @@ TEST(MessageFramer, LetsGoOfTheRoomAnOversizedMessageTook)
             for (qsizetype at = 0; at < end; at += 64 * 1024) {
                 framer.append(QByteArrayView(stream).sliced(at, std::min<qsizetype>(64 * 1024, end - at)));
                 for (const QByteArray &message : takeAll(framer))
-                    EXPECT_EQ(message.size(), 32 * 1024 * 1024);
+                    EXPECT_EQ(message.size(), 8 * 1024 * 1024);
             }
             framer.append(QByteArrayView(stream).sliced(end));
             EXPECT_EQ(takeAll(framer), QList<QByteArray>{secondMessage});

@@ -53,11 +53,9 @@ TEST_F(RequestCancellation, NoRequestStartsOnceTheAgentsOutputHasEnded)
 {
     startAgent({{"methods", {{"ferrowin/stream-completions", {{"exitCode", 0}}}}}});
     EXPECT_EQ(transportFailureOf(connection->sendRequest<CompletionsResponse>(completionsAt(1))), Kind::dataStreamClosed);
-    try {
-        connection->startRequest<CompletionsResponse>(completionsAt(2));
-        ADD_FAILURE() << "a request started";
-    } catch (const ProtocolTransportError &error) {
-        EXPECT_EQ(error.kind(), Kind::dataStreamClosed);
-    }
+    StartedRequest<CompletionsResponse> refused = connection->startRequest<CompletionsResponse>(completionsAt(2));
+    EXPECT_EQ(transportFailureOf(std::move(refused.result)), Kind::dataStreamClosed);
     EXPECT_EQ(connection->currentRequestId(), 2);
+    // Cancelling it tells the agent nothing, as there is nothing to tell it with.
+    EXPECT_EQ(transportFailureOf(refused.handle.cancel()), Kind::dataStreamClosed);
 }

@@ -126,18 +126,10 @@ void OxJSONRPCSession::logRequest(const RequestEnvelope &envelope)
 
 QCoro::Task<UntypedResponse> OxJSONRPCSession::sendDataRequest(nlohmann::json params, QString method)
 {
-    StartedRequest<UntypedResponse> started = startDataRequest(std::move(params), method);
-    // From here on the session may be gone: nothing below touches it.
-    co_return co_await std::move(started.result);
-}
-
-StartedRequest<UntypedResponse> OxJSONRPCSession::startDataRequest(nlohmann::json params, const QString &method)
-{
     if (channelClosed_)
         throw ProtocolTransportError::dataStreamClosed();
 
     OneShot<UntypedResponse> continuation;
-    const RequestHandle handle(weak_from_this(), nextId_);
     sendDataRequest(std::move(params), method, [session = weak_from_this(), continuation](ResponderOutcome outcome) mutable {
         if (session.expired())
             continuation.fail(std::make_exception_ptr(ProtocolTransportError::abandonedRequest()));
@@ -146,12 +138,15 @@ StartedRequest<UntypedResponse> OxJSONRPCSession::startDataRequest(nlohmann::jso
         else
             continuation.fail(std::get<std::exception_ptr>(outcome));
     });
-    return {handle, awaitResponse(std::move(continuation))};
+    // From here on the session may be gone: nothing below touches it.
+    co_return co_await continuation;
 }
 
-QCoro::Task<UntypedResponse> OxJSONRPCSession::awaitResponse(OneShot<UntypedResponse> continuation)
+StartedRequest<UntypedResponse> OxJSONRPCSession::startDataRequest(nlohmann::json params, const QString &method)
 {
-    co_return co_await continuation;
+    // The request takes the next id as it is registered, inside the call below.
+    const RequestHandle handle(weak_from_this(), nextId_);
+    return {handle, sendDataRequest(std::move(params), method)};
 }
 
 QCoro::Task<void> OxJSONRPCSession::sendNotification(nlohmann::json params, QString method)

@@ -80,9 +80,8 @@ public:
     // time-out: only the outcome ends the wait.
     QCoro::Task<UntypedResponse> sendDataRequest(nlohmann::json params, QString method);
 
-    // Sends one request like sendDataRequest(params, method) and gives its handle at once, with
-    // the task that awaits its response. Throws dataStreamClosed at once (nothing registered)
-    // when the channel has ended.
+    // sendDataRequest(params, method) with the request's handle, known at once. When the
+    // channel has ended, nothing is registered and the handle names no request.
     StartedRequest<UntypedResponse> startDataRequest(nlohmann::json params, const QString &method);
 
     // The typed request: sends, waits and decodes the response's result as Result, writing the
@@ -96,8 +95,8 @@ public:
         return typedResult<Result>(sendDataRequest(std::move(params), std::move(method)));
     }
 
-    // response() whose handle is known at once, for a caller that may cancel the request; throws
-    // as startDataRequest() does, and the result task as response() does.
+    // response() with the request's handle, known at once, for a caller that may cancel the
+    // request; the result task throws as response() does, and cancelledRequest once cancelled.
     template<typename Result>
     StartedRequest<Result> startRequest(QString method, nlohmann::json params = nullptr)
     {
@@ -144,7 +143,6 @@ private:
     static QCoro::Task<void> runSendTask(std::weak_ptr<OxJSONRPCSession> session, RequestEnvelope envelope, QString key);
     static void logRequest(const RequestEnvelope &envelope);
     static QCoro::Task<void> reply(std::weak_ptr<OxJSONRPCSession> session, JSONId id, ReplyOutcome outcome);
-    static QCoro::Task<UntypedResponse> awaitResponse(OneShot<UntypedResponse> continuation);
 
     // Writes the message in its turn: after the work that is running now, after every message
     // sent before it. Fails as writeMessage() does.

@@ -81,10 +81,9 @@ public:
         return session_->response<Result>(request.method(), request.params());
     }
 
-    // sendRequest() whose handle is known at once, for a caller that may cancel exactly this
-    // request (RequestHandle::cancel). Throws dataStreamClosed at once when the agent's output
-    // has ended; the result task throws as sendRequest() does, and cancelledRequest once the
-    // request is cancelled.
+    // sendRequest() with the request's handle, known at once, for a caller that may cancel
+    // exactly this request (RequestHandle::cancel). The result task throws as sendRequest()
+    // does, and cancelledRequest once the request is cancelled.
     template<typename Result>
     StartedRequest<Result> startRequest(const ClientRequest &request)
     {
