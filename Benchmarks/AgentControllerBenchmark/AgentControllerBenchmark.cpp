@@ -120,7 +120,8 @@ QCoro::Task<void> bareTurn(benchmark::State &state, std::vector<double> &latenci
     const ClientRequest request = OxCompletions{completionRequest()}.request();
     state.PauseTiming();
     {
-        const AgentProcessChannel agent = co_await oxProcessChannel({QStringLiteral(STAND_IN_AGENT_PATH), {}, agentEnvironment(), std::nullopt}, {});
+        LaunchParameters launch{QStringLiteral(STAND_IN_AGENT_PATH), {}, agentEnvironment(), std::nullopt};
+        const AgentProcessChannel agent = co_await oxProcessChannel(std::move(launch), {});
         const std::shared_ptr<OxServerConnection> connection = OxServerConnection::create(agent.channel);
         state.ResumeTiming();
         for (int index = 0; index < roundTripsPerTurn; ++index) {
