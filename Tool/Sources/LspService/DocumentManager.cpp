@@ -1,6 +1,7 @@
 #include "DocumentManager.h"
 
 #include "DocumentText.h"
+#include "LspService.h"
 
 #include <Logger/Logger.h>
 #include <SuggestionBasic/PathExtension.h>
@@ -21,6 +22,12 @@ QString refusal(const QUrl &fileURL, const QString &reason)
 std::shared_ptr<DocumentManager> DocumentManager::create(AgentProvider agent)
 {
     return std::shared_ptr<DocumentManager>(new DocumentManager(std::move(agent)));
+}
+
+const std::shared_ptr<DocumentManager> &DocumentManager::shared()
+{
+    static const std::shared_ptr<DocumentManager> instance = create([]() -> DocumentReporter & { return LspService::shared(); });
+    return instance;
 }
 
 QCoro::Task<void> DocumentManager::openDocument(QUrl fileURL)

@@ -25,6 +25,8 @@ public:
     using AgentProvider = std::function<DocumentReporter &()>;
 
     static std::shared_ptr<DocumentManager> create(AgentProvider agent);
+    // The process-wide list, made on first use; it reports to LspService::shared().
+    static const std::shared_ptr<DocumentManager> &shared();
 
     DocumentManager(const DocumentManager &) = delete;
     DocumentManager &operator=(const DocumentManager &) = delete;

@@ -6,6 +6,8 @@
 #include <LspService/LanguageServer/OxServerConnection.h>
 #include <SuggestionBasic/CodeLanguage.h>
 
+#include "DocumentFiles.h"
+
 #include <Support/AwaitHelpers.h>
 #include <Support/CapturingLogSink.h>
 #include <Support/StandInAgent/StandInAgent.h>
@@ -58,16 +60,7 @@ protected:
         });
     }
 
-    QUrl file(const QString &name, const QByteArray &content = "let x = 1\n") const
-    {
-        const QString path = folder.filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            ADD_FAILURE() << "cannot write " << path.toStdString();
-        file.write(content);
-        return QUrl::fromLocalFile(path);
-    }
+    QUrl file(const QString &name, const QByteArray &content = "let x = 1\n") const { return TestSupport::writeDocument(folder, name, content); }
 
     void open(const QUrl &fileURL) const { TestSupport::await(documents->openDocument(fileURL)); }
     void close(const QUrl &fileURL) const { TestSupport::await(documents->closeDocument(fileURL)); }

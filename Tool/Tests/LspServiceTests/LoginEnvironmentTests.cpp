@@ -1,6 +1,8 @@
 #include <LspService/EnvironmentListing.h>
 #include <LspService/LoginEnvironment.h>
 
+#include "ProcessCounts.h"
+
 #include <Support/AwaitHelpers.h>
 
 #include <QDir>
@@ -67,11 +69,6 @@ QProcessEnvironment currentWithShell(const QString &shell)
 QProcessEnvironment readWith(const QString &shell, std::chrono::milliseconds timeout = LoginEnvironment::defaultTimeout)
 {
     return TestSupport::await(LoginEnvironment(timeout, currentWithShell(shell), UserAccount{"someone", {}, {}}).read());
-}
-
-int openDescriptorCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
 }
 
 } // namespace
@@ -194,13 +191,13 @@ TEST(LoginEnvironment, LeavesNoDescriptorOpen)
     const QString printing = shells.add(QStringLiteral("printing"), "echo A=1\n");
     const QString hanging = shells.add(QStringLiteral("hanging"), "exec /bin/sleep 60\n");
     readWith(printing);
-    const int before = openDescriptorCount();
+    const int before = TestSupport::openDescriptorCount();
     for (int round = 0; round < 10; ++round) {
         readWith(printing);
         readWith(hanging, 20ms);
         readWith(shells.path(QStringLiteral("missing")));
     }
-    EXPECT_EQ(openDescriptorCount(), before);
+    EXPECT_EQ(TestSupport::openDescriptorCount(), before);
 }
 
 TEST(UserAccount, IsTheProcesssUser)
