@@ -4,6 +4,7 @@
 #include <Preferences/UserDefaultsType.h>
 
 #include <Platform/PropertyList.h>
+#include <Support/SettingsSupport/MemoryStore.h>
 
 #include <QTemporaryDir>
 #include <QVariantMap>
@@ -12,27 +13,7 @@
 
 #include <sys/stat.h>
 
-// A store in memory, for the typed operations on a store other than the suite.
-class MemoryStore : public UserDefaultsType
-{
-public:
-    std::optional<QVariant> valueForKey(const QString &key) const override
-    {
-        const auto it = values.constFind(key);
-        return it == values.cend() ? std::nullopt : std::optional<QVariant>(*it);
-    }
-    void setValueForKey(const std::optional<QVariant> &value, const QString &key) override
-    {
-        ++writes;
-        if (value && value->isValid())
-            values.insert(key, *value);
-        else
-            values.remove(key);
-    }
-
-    QVariantMap values;
-    int writes = 0;
-};
+using TestSupport::MemoryStore;
 
 // The settings in a suite's file as another process reads them; empty when it has none.
 inline QVariantMap storedInFile(const QString &path)
