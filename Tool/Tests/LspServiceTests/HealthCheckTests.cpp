@@ -107,6 +107,11 @@ struct SignInCase
     size_t pkceResent;
 };
 
+void PrintTo(const SignInCase &signIn, std::ostream *stream)
+{
+    *stream << signIn.name;
+}
+
 class SignInAfterRecreation : public HealthCheck, public testing::WithParamInterface<SignInCase>
 {
 };
