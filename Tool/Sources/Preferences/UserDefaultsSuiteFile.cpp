@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,11 +24,6 @@ namespace {
 UserDefaultsSuiteFile::Signature signatureOf(const struct stat &status)
 {
     return {true, status.st_dev, status.st_ino, qint64(status.st_size), qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec)};
-}
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // Errors that say nothing about what stands at the path: it is left alone and tried again later.
@@ -84,14 +78,14 @@ UserDefaultsSuiteFile::Snapshot UserDefaultsSuiteFile::read() const
             return {Signature(), QVariantMap(), QString()};
         if (error == ELOOP)
             return {signature(), std::nullopt, QStringLiteral("it is a symbolic link")};
-        return {signature(), std::nullopt, systemError(error), isPassing(error)};
+        return {signature(), std::nullopt, qt_error_string(error), isPassing(error)};
     }
     QFile file;
     file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     // The signature of the very file that is read, whatever replaces the path meanwhile.
     struct stat status {};
     if (::fstat(descriptor, &status) != 0)
-        return {Signature(), std::nullopt, systemError(errno), true};
+        return {Signature(), std::nullopt, qt_error_string(errno), true};
     const Signature signature = signatureOf(status);
     if (!S_ISREG(status.st_mode))
         return {signature, std::nullopt, S_ISDIR(status.st_mode) ? QStringLiteral("it is a folder") : QStringLiteral("it is no regular file")};
@@ -132,14 +126,7 @@ UserDefaultsSuiteFile::Update UserDefaultsSuiteFile::update(const QVariantMap &k
     }
     if (!applyChanges(values, changes) && unreadable.isEmpty())
         return {Outcome::stored, values, current, reread, QString()};
-    if (!unreadable.isEmpty()) {
-        const std::optional<QString> kept = keepAside();
-        if (!kept)
-            return {Outcome::failed, {}, {}, false, QStringLiteral("it cannot be read (%1) and cannot be kept beside").arg(unreadable)};
-        Logger::service().error(QStringLiteral("The settings file %1 could not be read (%2); it is kept as %3, and the settings in memory replace it")
-                                    .arg(path_, unreadable, *kept));
-    }
-    if (const std::optional<QString> problem = write(values))
+    if (const std::optional<QString> problem = write(values, unreadable))
         return {Outcome::failed, {}, {}, false, *problem};
     return {Outcome::stored, values, signature(), reread, QString()};
 }
@@ -157,7 +144,7 @@ std::optional<QString> UserDefaultsSuiteFile::keepAside() const
     return target;
 }
 
-std::optional<QString> UserDefaultsSuiteFile::write(const QVariantMap &values) const
+std::optional<QString> UserDefaultsSuiteFile::write(const QVariantMap &values, const QString &unreadable) const
 {
     const std::optional<QByteArray> document = Platform::PropertyList::toData(values);
     if (!document)
@@ -173,8 +160,18 @@ std::optional<QString> UserDefaultsSuiteFile::write(const QVariantMap &values) c
         return file.errorString();
     if (file.write(*document) != document->size() || !file.flush())
         return file.errorString();
-    if (::fdatasync(file.handle()) != 0 || ::rename(QFile::encodeName(file.fileName()).constData(), target.constData()) != 0)
-        return systemError(errno);
+    if (::fdatasync(file.handle()) != 0)
+        return qt_error_string(errno);
+    // Moved aside only once its replacement is ready, so that little can leave the path empty.
+    if (!unreadable.isEmpty()) {
+        const std::optional<QString> kept = keepAside();
+        if (!kept)
+            return QStringLiteral("it cannot be read (%1) and cannot be kept beside").arg(unreadable);
+        Logger::service().error(QStringLiteral("The settings file %1 could not be read (%2); it is kept as %3, and the settings in memory replace it")
+                                    .arg(path_, unreadable, *kept));
+    }
+    if (::rename(QFile::encodeName(file.fileName()).constData(), target.constData()) != 0)
+        return qt_error_string(errno);
     file.setAutoRemove(false);
     return std::nullopt;
 }

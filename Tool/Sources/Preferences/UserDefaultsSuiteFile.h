@@ -77,9 +77,10 @@ public:
 private:
     // Moves what stands at the path to a free <path>.unreadable-<time>; its name, or nothing.
     std::optional<QString> keepAside() const;
-    // Replaces the file (never what a link points to) with one holding the values; the problem, or
-    // nothing when it is written.
-    std::optional<QString> write(const QVariantMap &values) const;
+    // Replaces the file (never what a link points to) with one holding the values, keeping what is
+    // there beside first when it could not be read (`unreadable` says why); the problem, or nothing
+    // when it is written.
+    std::optional<QString> write(const QVariantMap &values, const QString &unreadable) const;
 
     QString path_;
 };
