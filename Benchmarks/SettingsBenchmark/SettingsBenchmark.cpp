@@ -201,23 +201,28 @@ int runWriter(const QStringList &arguments)
 
 // Each iteration is seconds of file work; its real time is what counts (the second writers are
 // other processes).
-void configure(benchmark::internal::Benchmark *benchmark)
+void registerBenchmarks()
 {
-    benchmark->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+    const struct
+    {
+        const char *name;
+        void (*run)(benchmark::State &, Store, Place);
+    } scenarios[] = {{"oneProcess", oneProcess}, {"twoProcesses", twoProcesses}, {"onePass", onePass}};
+    for (const Place place : {Place::disk, Place::memory}) {
+        for (const auto &scenario : scenarios) {
+            for (const Store store : {Store::suite, Store::qsettings}) {
+                const std::string name = std::string(scenario.name) + (store == Store::suite ? "/suite" : "/qsettings")
+                    + (place == Place::disk ? "/disk" : "/memory");
+                benchmark::RegisterBenchmark(name.c_str(), scenario.run, store, place)
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(1)
+                    ->Repetitions(3)
+                    ->ReportAggregatesOnly(true);
+            }
+        }
+    }
 }
-
-BENCHMARK_CAPTURE(oneProcess, suite/disk, Store::suite, Place::disk)->Apply(configure);
-BENCHMARK_CAPTURE(oneProcess, qsettings/disk, Store::qsettings, Place::disk)->Apply(configure);
-BENCHMARK_CAPTURE(twoProcesses, suite/disk, Store::suite, Place::disk)->Apply(configure);
-BENCHMARK_CAPTURE(twoProcesses, qsettings/disk, Store::qsettings, Place::disk)->Apply(configure);
-BENCHMARK_CAPTURE(onePass, suite/disk, Store::suite, Place::disk)->Apply(configure);
-BENCHMARK_CAPTURE(onePass, qsettings/disk, Store::qsettings, Place::disk)->Apply(configure);
-BENCHMARK_CAPTURE(oneProcess, suite/memory, Store::suite, Place::memory)->Apply(configure);
-BENCHMARK_CAPTURE(oneProcess, qsettings/memory, Store::qsettings, Place::memory)->Apply(configure);
-BENCHMARK_CAPTURE(twoProcesses, suite/memory, Store::suite, Place::memory)->Apply(configure);
-BENCHMARK_CAPTURE(twoProcesses, qsettings/memory, Store::qsettings, Place::memory)->Apply(configure);
-BENCHMARK_CAPTURE(onePass, suite/memory, Store::suite, Place::memory)->Apply(configure);
-BENCHMARK_CAPTURE(onePass, qsettings/memory, Store::qsettings, Place::memory)->Apply(configure);
 
 } // namespace
 
@@ -229,6 +234,7 @@ int main(int argc, char **argv)
     if (!arguments.isEmpty() && arguments[0] == u"--writer")
         return runWriter(arguments);
 
+    registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
