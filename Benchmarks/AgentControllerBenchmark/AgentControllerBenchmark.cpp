@@ -9,7 +9,8 @@
 #include <LspService/LanguageServer/OxServerConnection.h>
 #include <LspService/LspService.h>
 #include <LspService/OxAgentRequest.h>
-#include <Platform/OsLog.h>
+#include "../AgentProcessBenchmarkMain.h"
+
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -28,12 +28,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class DiscardingSink : public Platform::OsLogSink
-{
-public:
-    void write(Platform::OsLogType, const QString &, const QString &, const QString &) override {}
-};
 
 // Round trips of one way before the other takes its turn.
 constexpr int roundTripsPerTurn = 500;
@@ -160,16 +154,5 @@ BENCHMARK(BM_CompletionThroughController)->UseRealTime()->Iterations(20)->Repeti
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    QTemporaryDir folder;
-    scratch = &folder;
-    // Log lines are made as in the product; the unified log drops them and the log file lands
-    // in a temporary home.
-    qputenv("HOME", folder.path().toUtf8());
-    Platform::OsLog::setSink(std::make_shared<DiscardingSink>());
-    std::signal(SIGPIPE, SIG_IGN);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runAgentProcessBenchmarks(argc, argv, scratch);
 }

@@ -13,7 +13,8 @@
 #include <LspService/LanguageServer/MessageFramer.h>
 #include <LspService/LanguageServer/OxProcessChannel.h>
 #include <LspService/LanguageServer/OxServerConnection.h>
-#include <Platform/OsLog.h>
+#include "../AgentProcessBenchmarkMain.h"
+
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -25,7 +26,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <stdexcept>
 #include <optional>
 #include <string>
@@ -41,12 +41,6 @@ extern char **environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class DiscardingSink : public Platform::OsLogSink
-{
-public:
-    void write(Platform::OsLogType, const QString &, const QString &, const QString &) override {}
-};
 
 // About 130 bytes on the wire: the agent's own update check with small params.
 const nlohmann::json checkParams{{"pluginVersion", "1.4.0"}, {"ideVersion", "15.2"}, {"force", false}};
@@ -360,16 +354,5 @@ BENCHMARK(BM_ConnectionToStandInAgent)->Arg(16)->Arg(256)->UseRealTime()->Repeti
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    QTemporaryDir folder;
-    scratch = &folder;
-    // Log lines are made as in the product; the unified log drops them and the log file lands
-    // in a temporary home.
-    qputenv("HOME", folder.path().toUtf8());
-    Platform::OsLog::setSink(std::make_shared<DiscardingSink>());
-    std::signal(SIGPIPE, SIG_IGN);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runAgentProcessBenchmarks(argc, argv, scratch);
 }
