@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -84,6 +85,7 @@ void FileLoggerImplementation::appendLine(QStringView line)
 {
     // Encoded straight into the queue: no allocation per line once the queue has grown.
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    bool wakeWorker = false;
     {
         std::lock_guard lock(mutex_);
         std::string &bytes = queue_.bytes;
@@ -95,15 +97,20 @@ void FileLoggerImplementation::appendLine(QStringView line)
         bytes.resize(std::size_t(end - bytes.data()));
         queue_.ends.push_back(bytes.size());
         ++queuedCount_;
+        wakeWorker = std::exchange(workerIdle_, false);
     }
-    wake_.notify_one();
+    if (wakeWorker)
+        wake_.notify_one();
 }
 
 void FileLoggerImplementation::waitUntilWritten()
 {
     std::unique_lock lock(mutex_);
     const std::uint64_t target = queuedCount_;
+    ++flushWaiters_;
+    wake_.notify_one();
     written_.wait(lock, [&] { return writtenCount_ >= target; });
+    --flushWaiters_;
 }
 
 QString FileLoggerImplementation::rotatedFileName(const QDateTime &time) const
@@ -117,9 +124,12 @@ void FileLoggerImplementation::run()
     Lines batch;
     std::unique_lock lock(mutex_);
     for (;;) {
+        workerIdle_ = true;
         wake_.wait(lock, [&] { return !queue_.ends.empty() || stopping_; });
+        workerIdle_ = false;
         if (queue_.ends.empty())
             return;
+        wake_.wait_for(lock, gatherTime, [&] { return stopping_ || flushWaiters_ > 0; });
         std::swap(batch, queue_);
         lock.unlock();
         write(batch);

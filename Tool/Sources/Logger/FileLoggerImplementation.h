@@ -26,7 +26,9 @@
 //
 // All work runs on one worker thread owned by the instance, one line at a time in the order the
 // lines were handed over, so callers on any thread never wait for the disk and no Qt event loop
-// is needed.
+// is needed. A woken worker lets a burst of lines gather for a moment (gatherTime) before it
+// writes them: where the disk is fast, a worker that took each line as it came went back to
+// sleep after every line, and waking it cost the caller a system call per line.
 class FileLoggerImplementation
 {
 public:
@@ -73,6 +75,8 @@ private:
         std::vector<std::size_t> ends;
     };
 
+    static constexpr std::chrono::microseconds gatherTime{200};
+
     void run();
     void write(const Lines &lines);
 
@@ -106,6 +110,11 @@ private:
     Lines queue_;
     std::uint64_t queuedCount_ = 0;
     std::uint64_t writtenCount_ = 0;
+    // The worker waits for lines and nothing else: the next line wakes it. While it gathers a
+    // burst or writes, lines are only queued.
+    bool workerIdle_ = false;
+    // Callers in waitUntilWritten(): the worker writes at once instead of gathering.
+    int flushWaiters_ = 0;
     bool stopping_ = false;
 
     std::thread worker_;
