@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -81,13 +82,21 @@ double microsecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
+// Processor time of this process (every thread), in microseconds.
+double processMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-QCoro::Task<void> controllerTurn(benchmark::State &state, std::vector<double> &latencies)
+QCoro::Task<void> controllerTurn(benchmark::State &state, std::vector<double> &latencies, double &processorTime)
 {
     const CompletionRequest request = completionRequest();
     state.PauseTiming();
@@ -99,17 +108,19 @@ QCoro::Task<void> controllerTurn(benchmark::State &state, std::vector<double> &l
         options.healthCheckPeriod = std::chrono::hours(1);
         const std::shared_ptr<LspService> service = co_await LspService::create(std::move(options));
         state.ResumeTiming();
+        const double processorStart = processMicroseconds();
         for (int index = 0; index < roundTripsPerTurn; ++index) {
             const Clock::time_point start = Clock::now();
             benchmark::DoNotOptimize(co_await service->getCompletions(request));
             latencies.push_back(microsecondsSince(start));
         }
+        processorTime += processMicroseconds() - processorStart;
         state.PauseTiming();
     }
     state.ResumeTiming();
 }
 
-QCoro::Task<void> bareTurn(benchmark::State &state, std::vector<double> &latencies)
+QCoro::Task<void> bareTurn(benchmark::State &state, std::vector<double> &latencies, double &processorTime)
 {
     const ClientRequest request = OxCompletions{completionRequest()}.request();
     state.PauseTiming();
@@ -118,33 +129,46 @@ QCoro::Task<void> bareTurn(benchmark::State &state, std::vector<double> &latenci
         const AgentProcessChannel agent = co_await oxProcessChannel(std::move(launch), {});
         const std::shared_ptr<OxServerConnection> connection = OxServerConnection::create(agent.channel);
         state.ResumeTiming();
+        const double processorStart = processMicroseconds();
         for (int index = 0; index < roundTripsPerTurn; ++index) {
             const Clock::time_point start = Clock::now();
             benchmark::DoNotOptimize(co_await connection->sendRequest<CompletionsResponse>(request));
             latencies.push_back(microsecondsSince(start));
         }
+        processorTime += processMicroseconds() - processorStart;
         state.PauseTiming();
     }
     state.ResumeTiming();
 }
 
-QCoro::Task<void> turns(benchmark::State &state, std::vector<double> &controller, std::vector<double> &bare)
+struct Figures
+{
+    std::vector<double> controller;
+    std::vector<double> bare;
+    double controllerProcessorTime = 0;
+    double bareProcessorTime = 0;
+};
+
+QCoro::Task<void> turns(benchmark::State &state, Figures &figures)
 {
     for (auto _ : state) {
-        co_await controllerTurn(state, controller);
-        co_await bareTurn(state, bare);
+        co_await controllerTurn(state, figures.controller, figures.controllerProcessorTime);
+        co_await bareTurn(state, figures.bare, figures.bareProcessorTime);
     }
 }
 
 void BM_CompletionThroughController(benchmark::State &state)
 {
-    std::vector<double> controller;
-    std::vector<double> bare;
-    QCoro::waitFor(turns(state, controller, bare));
+    Figures figures;
+    QCoro::waitFor(turns(state, figures));
+    const double roundTrips = double(state.iterations() * roundTripsPerTurn);
     state.SetItemsProcessed(state.iterations() * roundTripsPerTurn);
-    state.counters["controller_p50_us"] = median(controller);
-    state.counters["bare_p50_us"] = median(bare);
-    state.counters["ratio"] = median(controller) / median(bare);
+    state.counters["controller_p50_us"] = median(figures.controller);
+    state.counters["bare_p50_us"] = median(figures.bare);
+    state.counters["ratio"] = median(figures.controller) / median(figures.bare);
+    // The host's own processor time per round trip, all its threads: where the difference lies.
+    state.counters["controller_cpu_us"] = figures.controllerProcessorTime / roundTrips;
+    state.counters["bare_cpu_us"] = figures.bareProcessorTime / roundTrips;
 }
 
 } // namespace

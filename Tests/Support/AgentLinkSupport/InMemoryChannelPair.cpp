@@ -19,7 +19,8 @@ class InMemoryDataChannel : public DataChannel
 public:
     explicit InMemoryDataChannel(std::shared_ptr<InMemoryChannelPair::State> state) : state_(std::move(state)) {}
 
-    QCoro::Task<void> write(QByteArray message) override { return writeTo(state_, std::move(message)); }
+    // Every message is handed over at once: there is no wake-up of the peer to save.
+    QCoro::Task<void> write(QByteArray message, Delivery = Delivery::prompt) override { return writeTo(state_, std::move(message)); }
     AsyncStream<QByteArray> &incoming() override { return state_->incoming; }
 
 private:

@@ -75,7 +75,7 @@ private:
         std::vector<std::size_t> ends;
     };
 
-    static constexpr std::chrono::microseconds gatherTime{200};
+    static constexpr std::chrono::microseconds gatherTime{1000};
 
     void run();
     void write(const Lines &lines);

@@ -233,11 +233,14 @@ QCoro::Task<CompletionsResponse> LspService::getCompletions(CompletionRequest re
     const std::shared_ptr<LspService> self = shared_from_this();
     const ClientRequest completions = OxCompletions{std::move(request)}.request();
     Logger::service().info(QStringLiteral("Lsp getCompletions"));
-    co_await cancelRequest();
+    // The request does not wait for the cancellation's write: both go to the agent in one write,
+    // the cancellation first.
+    QCoro::Task<void> cancelled = cancelRequest();
     const std::shared_ptr<OxServerConnection> server = co_await connection();
     StartedRequest<CompletionsResponse> started = server->startRequest<CompletionsResponse>(completions);
     lastCompletion_ = started.handle;
     lastRequestId_ = started.handle.id();
+    co_await std::move(cancelled);
     co_return co_await std::move(started.result);
 }
 

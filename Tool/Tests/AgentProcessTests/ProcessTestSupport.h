@@ -67,7 +67,7 @@ public:
         return tap;
     }
 
-    QCoro::Task<void> write(QByteArray bytes) override { return inner_->write(std::move(bytes)); }
+    QCoro::Task<void> write(QByteArray bytes, Delivery delivery = Delivery::prompt) override { return inner_->write(std::move(bytes), delivery); }
     AsyncStream<QByteArray> &incoming() override { return state_->chunks; }
 
     QList<QByteArray> seen() const { return state_->seen; }

@@ -57,34 +57,41 @@ void ChildInputPipe::close()
     ends_.closeOwnEnd();
 }
 
-void ChildInputPipe::write(const QByteArray &bytes)
+void ChildInputPipe::write(const QByteArray &bytes, DataChannel::Delivery delivery)
 {
     affinity_.check();
     if (ends_.ownEnd() < 0) {
         failed_(QStringLiteral("the pipe is closed"));
         return;
     }
-    // While the pipe is full, the notifier writes when it has room again; after the pass's first
-    // write, the end of the pass does.
-    if (roomAgain_->isEnabled() || wroteThisPass_) {
+    // With nothing waiting the bytes are written from the caller's buffer; only what the pipe
+    // does not take now is kept.
+    if (pending_.isEmpty()) {
+        pending_ = bytes;
+        pendingOffset_ = 0;
+    } else {
         pending_.append(bytes);
-        return;
     }
-    // Nothing waits: the bytes are written from the caller's buffer; only what the pipe does
-    // not take now is kept.
-    pending_ = bytes;
-    pendingOffset_ = 0;
-    writePending();
+    // While the pipe is full, the notifier writes when it has room again.
+    if (roomAgain_->isEnabled())
+        return;
+    if (!endOfPassAsked_) {
+        endOfPassAsked_ = atEndOfPass([self = std::weak_ptr(self_)] {
+            if (const std::shared_ptr<ChildInputPipe *> pipe = self.lock())
+                (*pipe)->endPass();
+        });
+    }
     // Without an event loop (the program is ending) every write goes out at once.
-    wroteThisPass_ = atEndOfPass([self = std::weak_ptr(self_)] {
-        if (const std::shared_ptr<ChildInputPipe *> pipe = self.lock())
-            (*pipe)->endPass();
-    });
+    if (!endOfPassAsked_ || (delivery == DataChannel::Delivery::prompt && !wrotePromptly_)) {
+        wrotePromptly_ = endOfPassAsked_;
+        writePending();
+    }
 }
 
 void ChildInputPipe::endPass()
 {
-    wroteThisPass_ = false;
+    endOfPassAsked_ = false;
+    wrotePromptly_ = false;
     if (roomAgain_ && !roomAgain_->isEnabled())
         writePending();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChildPipeEnds.h"
+#include "DataChannel.h"
 #include "ThreadAffinity.h"
 
 #include <QByteArray>
@@ -11,10 +12,11 @@
 #include <memory>
 
 // The pipe to a child process's standard input, written without blocking, in order. The first
-// write of an event-loop pass goes into the pipe at once, so the child can start on it; what is
-// written after it in the same pass goes in together with one write at the end of the pass (a
-// batch of answers read at once brings a batch of new requests, and a system call per message
-// was most of what the host spent on each). What the pipe has no room for follows as soon as it
+// prompt write of an event-loop pass goes into the pipe at once, so the child can start on it,
+// together with whatever waits for it; what is written after it in the same pass, and what may
+// wait for the next message, goes in with one write at the end of the pass (a batch of answers
+// read at once brings a batch of new requests, and a system call per message was most of what
+// the host spent on each). What the pipe has no room for follows as soon as it
 // has room again. QProcess's own writing waits for the event loop's next pass and toggles a
 // descriptor watch per write, each of which wakes the loop.
 //
@@ -36,8 +38,8 @@ public:
     // Closes the child's end in this process, once the child has started (or could not).
     void closeChildEnd() { ends_.closeChildEnd(); }
 
-    // Queues the bytes; the first write of a pass writes as many as the pipe takes now.
-    void write(const QByteArray &bytes);
+    // Queues the bytes; the first prompt write of a pass writes as many as the pipe takes now.
+    void write(const QByteArray &bytes, DataChannel::Delivery delivery = DataChannel::Delivery::prompt);
     // Closes this end: the child reads the end of its input; later writes fail.
     void close();
 
@@ -49,7 +51,8 @@ private:
     std::unique_ptr<QSocketNotifier> roomAgain_;
     QByteArray pending_;
     qsizetype pendingOffset_ = 0;
-    bool wroteThisPass_ = false;
+    bool endOfPassAsked_ = false;
+    bool wrotePromptly_ = false;
     // What the end-of-pass work holds, so that it finds out whether the pipe is still there.
     const std::shared_ptr<ChildInputPipe *> self_ = std::make_shared<ChildInputPipe *>(this);
     std::function<void(qint64)> written_;

@@ -10,11 +10,18 @@
 class DataChannel
 {
 public:
+    // When a message has to reach the peer. One the peer acts on (a request, a reply) goes as soon
+    // as it can. One that asks for nothing back (a notification) may wait for the next message or
+    // the end of the event-loop pass, so that the peer takes both with one read: a cancellation
+    // or a document change sent right before a request no longer costs the peer a wake-up of its
+    // own. The order of messages is the order of the writes either way.
+    enum class Delivery { prompt, withNext };
+
     virtual ~DataChannel() = default;
 
     // Writes one whole message. Completes when it is written; throws the transport's error when
     // it cannot be. May be called again before an earlier write has completed.
-    virtual QCoro::Task<void> write(QByteArray message) = 0;
+    virtual QCoro::Task<void> write(QByteArray message, Delivery delivery = Delivery::prompt) = 0;
 
     // The whole messages that the peer sends, in order, buffered without bound. The stream ends
     // when the peer's output ends. It has one consumer; a consumer that goes away cancels it.

@@ -20,10 +20,10 @@ FramedDataChannel::~FramedDataChannel()
     bytes_->incoming().cancel();
 }
 
-QCoro::Task<void> FramedDataChannel::write(QByteArray message)
+QCoro::Task<void> FramedDataChannel::write(QByteArray message, Delivery delivery)
 {
     affinity_.check();
-    return bytes_->write(MessageFramer::frame(message));
+    return bytes_->write(MessageFramer::frame(message), delivery);
 }
 
 QCoro::Task<void> FramedDataChannel::readMessages(std::weak_ptr<FramedDataChannel> channel, std::weak_ptr<DataChannel> bytes, qsizetype maxMessageSize)

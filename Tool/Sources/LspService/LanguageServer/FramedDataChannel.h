@@ -24,7 +24,7 @@ public:
     static std::shared_ptr<FramedDataChannel> create(std::shared_ptr<DataChannel> bytes, qsizetype maxMessageSize = MessageFramer::defaultMaxMessageSize);
     ~FramedDataChannel() override;
 
-    QCoro::Task<void> write(QByteArray message) override;
+    QCoro::Task<void> write(QByteArray message, Delivery delivery = Delivery::prompt) override;
     AsyncStream<QByteArray> &incoming() override
     {
         affinity_.check();

@@ -101,7 +101,7 @@ QCoro::Task<void> OxJSONRPCSession::runSendTask(std::weak_ptr<OxJSONRPCSession> 
         co_await AfterCurrentWork{};
         if (envelope.encodingFailure)
             std::rethrow_exception(envelope.encodingFailure);
-        QCoro::Task<void> written = writeMessage(session, envelope.encoded);
+        QCoro::Task<void> written = writeMessage(session, envelope.encoded, DataChannel::Delivery::prompt);
         // Logged once the request is on its way, so that the agent works on it meanwhile. A
         // request that could not be encoded was never sent and has no line.
         logRequest(envelope);
@@ -161,7 +161,7 @@ QCoro::Task<void> OxJSONRPCSession::sendNotification(nlohmann::json params, QStr
                                             : JsonUtils::objectToJson(params);
     static const LogSite site = siteOf("OxJSONRPCSession::sendNotification");
     Logger::service().debug(QLatin1StringView("LSP sendNotification: ") % method % QLatin1StringView(" - ") % text.value_or(QString()), site);
-    co_await writeInTurn(weak_from_this(), JSONRPCCoding::encodeNotification(method, params));
+    co_await writeInTurn(weak_from_this(), JSONRPCCoding::encodeNotification(method, params), DataChannel::Delivery::withNext);
 }
 
 QCoro::Task<void> OxJSONRPCSession::sendNotification(QString method)
@@ -182,21 +182,21 @@ QCoro::Task<void> OxJSONRPCSession::cancelRequest(qint64 id)
     co_await sendNotification(CancelParams{JSONId(id)}, QStringLiteral("$/cancelRequest"));
 }
 
-QCoro::Task<void> OxJSONRPCSession::writeInTurn(std::weak_ptr<OxJSONRPCSession> session, QByteArray message)
+QCoro::Task<void> OxJSONRPCSession::writeInTurn(std::weak_ptr<OxJSONRPCSession> session, QByteArray message, DataChannel::Delivery delivery)
 {
     co_await AfterCurrentWork{};
-    co_await writeMessage(std::move(session), std::move(message));
+    co_await writeMessage(std::move(session), std::move(message), delivery);
 }
 
-QCoro::Task<void> OxJSONRPCSession::writeMessage(std::weak_ptr<OxJSONRPCSession> session, QByteArray message)
+QCoro::Task<void> OxJSONRPCSession::writeMessage(std::weak_ptr<OxJSONRPCSession> session, QByteArray message, DataChannel::Delivery delivery)
 {
-    QCoro::Task<void> written = [&session, &message] {
+    QCoro::Task<void> written = [&session, &message, delivery] {
         const std::shared_ptr<OxJSONRPCSession> owner = session.lock();
         if (!owner)
             throw ProtocolTransportError::abandonedRequest();
         if (owner->channelClosed_)
             throw ProtocolTransportError::dataStreamClosed();
-        return owner->channel_->write(std::move(message));
+        return owner->channel_->write(std::move(message), delivery);
     }();
     co_await std::move(written);
 }
@@ -281,7 +281,7 @@ QCoro::Task<void> OxJSONRPCSession::reply(std::weak_ptr<OxJSONRPCSession> sessio
         co_return;
     std::exception_ptr failure;
     try {
-        co_await writeInTurn(session, JSONRPCCoding::encodeReply(id, outcome));
+        co_await writeInTurn(session, JSONRPCCoding::encodeReply(id, outcome), DataChannel::Delivery::prompt);
     } catch (...) {
         failure = std::current_exception();
     }

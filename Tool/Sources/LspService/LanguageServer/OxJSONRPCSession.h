@@ -130,8 +130,9 @@ public:
         return typedResponse<Result>(sendDataRequest(std::move(params), std::move(method)));
     }
 
-    // Writes one notification, logging "LSP sendNotification: <method> - <params>". Returns when
-    // it has been written; throws dataStreamClosed once the channel has ended, and the write's
+    // Writes one notification, logging "LSP sendNotification: <method> - <params>". It goes to
+    // the agent with the next message or at the end of the event-loop pass, whichever comes
+    // first (DataChannel::Delivery::withNext). Returns when it has been written; throws dataStreamClosed once the channel has ended, and the write's
     // or encoder's error.
     QCoro::Task<void> sendNotification(nlohmann::json params, QString method);
     // A notification without params ("params": null), such as "exit".
@@ -164,11 +165,11 @@ private:
 
     // Writes the message in its turn: after the work that is running now, after every message
     // sent before it. Fails as writeMessage() does.
-    static QCoro::Task<void> writeInTurn(std::weak_ptr<OxJSONRPCSession> session, QByteArray message);
+    static QCoro::Task<void> writeInTurn(std::weak_ptr<OxJSONRPCSession> session, QByteArray message, DataChannel::Delivery delivery);
     // Starts writing the message now; the task completes when it is written. Fails with
     // abandonedRequest when the session is gone, dataStreamClosed when the channel has ended, and
     // the channel's write error. Holds the session only to start the write.
-    static QCoro::Task<void> writeMessage(std::weak_ptr<OxJSONRPCSession> session, QByteArray message);
+    static QCoro::Task<void> writeMessage(std::weak_ptr<OxJSONRPCSession> session, QByteArray message, DataChannel::Delivery delivery);
     void handleData(const QByteArray &data);
     void handleResponse(const JSONId &id, const QByteArray &data, nlohmann::json message);
     void handleChannelClosed();

@@ -116,7 +116,7 @@ QCoro::Task<std::shared_ptr<ProcessChannel>> ProcessChannel::start(LaunchParamet
     co_return channel;
 }
 
-QCoro::Task<void> ProcessChannel::write(QByteArray bytes)
+QCoro::Task<void> ProcessChannel::write(QByteArray bytes, Delivery delivery)
 {
     affinity_.check();
     if (writeFailure_)
@@ -128,7 +128,7 @@ QCoro::Task<void> ProcessChannel::write(QByteArray bytes)
     queuedBytes_ += bytes.size();
     OneShot<bool> done;
     pendingWrites_.push_back({queuedBytes_, done});
-    input_.write(bytes);
+    input_.write(bytes, delivery);
     // From here on the channel is neither touched nor held: a child that stops reading must not
     // keep its own channel alive. Releasing the channel fails the write.
     co_await done;
