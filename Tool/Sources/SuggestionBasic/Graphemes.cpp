@@ -2,8 +2,6 @@
 
 #include <QTextBoundaryFinder>
 
-#include <algorithm>
-
 namespace {
 
 // In ASCII text every code unit is a character of its own, except that CR LF is one: nothing
@@ -11,7 +9,11 @@ namespace {
 // classifies every code unit of the text before it gives the first boundary.
 bool isAscii(QStringView text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x80; });
+    // No early exit, so that the compiler can take the units in vectors.
+    char16_t allBits = 0;
+    for (const QChar unit : text)
+        allBits |= unit.unicode();
+    return allBits < 0x80;
 }
 
 bool isCrLfAt(QStringView text, qsizetype index)
@@ -37,12 +39,13 @@ char32_t firstCodePoint(QStringView text, qsizetype index)
 
 qint64 Graphemes::count(QStringView text)
 {
-    qint64 characters = 0;
     if (isAscii(text)) {
-        for (qsizetype index = 0; index < text.size(); index = asciiCharacterEnd(text, index))
-            ++characters;
-        return characters;
+        qint64 crLfPairs = 0;
+        for (qsizetype index = 1; index < text.size(); ++index)
+            crLfPairs += text[index - 1] == u'\r' && text[index] == u'\n';
+        return text.size() - crLfPairs;
     }
+    qint64 characters = 0;
     QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     while (boundaries.toNextBoundary() != -1)
         ++characters;
