@@ -1,8 +1,8 @@
 // The suggestion service's getSuggestions for a document of 100 lines and one of 10 000 lines
 // (about 400 KB), against the stand-in agent as a real child process, with two references taken
 // in the same run:
-// - the bare completion request: the server connection's typed request of the completion request
-//   alone, as the agent controller's benchmark measures it, the reference of the small document;
+// - the bare completion request: the server connection's typed request of the agent controller's
+//   benchmark, the reference of the small document;
 // - the pipe floor: the bytes that one call for the large document writes to the agent (its
 //   change report, the cancellation and the completion request, framed) sent through `cat` and
 //   read back, the reference of the large document.
@@ -20,6 +20,7 @@
 #include <LspService/LspService.h>
 #include <LspService/OxAgentRequest.h>
 #include <SuggestionProvider/SuggestionService.h>
+#include "../AgentBenchmarkSupport.h"
 #include "../AgentProcessBenchmarkMain.h"
 #include "../BlockingPeer.h"
 
@@ -38,7 +39,7 @@ extern char **environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace AgentBenchmark;
 
 QTemporaryDir *scratch = nullptr;
 
@@ -46,18 +47,11 @@ QTemporaryDir *scratch = nullptr;
 constexpr qint64 cursorLine = 1;
 constexpr qint64 cursorCharacter = 8;
 
+// Echo mode, with the one completion as the answer to every completion request.
 QProcessEnvironment agentEnvironment()
 {
-    const QString script = scratch->filePath(QStringLiteral("suggestions.json"));
-    QFile file(script);
-    const QByteArray text = R"({"echo": true, "methods": {"ferrowin/stream-completions": {"result": {"prompt": "", "launguageId": "swift",
-        "completions": [{"insertText": "value = 1", "id": "c-1", "range": {"start": {"line": 1, "character": 8}, "end": {"line": 1, "character": 8}}}]}}}})";
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) < 0)
-        throw std::runtime_error("cannot write the agent's script");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("STAND_IN_AGENT_SCRIPT"), script);
-    environment.remove(QStringLiteral("STAND_IN_AGENT_LOG"));
-    return environment;
+    return AgentBenchmark::agentEnvironment(*scratch, QStringLiteral("suggestions.json"), R"({"echo": true, "methods": {"ferrowin/stream-completions": {"result": {"prompt": "", "launguageId": "swift",
+        "completions": [{"insertText": "value = 1", "id": "c-1", "range": {"start": {"line": 1, "character": 8}, "end": {"line": 1, "character": 8}}}]}}}})");
 }
 
 // A Swift document of the given number of lines, about 40 bytes each.
@@ -73,13 +67,11 @@ SuggestionRequest documentOf(int lineCount)
     return SuggestionRequest(fileURL, QStringLiteral("Sources/main.swift"), content, content, lines, cursor, 0, 4, 4, false, {});
 }
 
-CompletionRequest completionRequestOf(const SuggestionRequest &document)
+// The completion request for the document, as the service sends it.
+CompletionRequest completionOf(const SuggestionRequest &document)
 {
-    CompletionRequest request;
+    CompletionRequest request = completionRequest();
     request.uri = documentUri(document.fileURL);
-    request.eol = 1;
-    request.indentSize = document.indentSize;
-    request.insertSpaces = true;
     request.position = document.cursorPosition;
     request.extOptions = CompletionExtOptions{false, std::nullopt, std::nullopt};
     return request;
@@ -95,33 +87,7 @@ QByteArray bytesOfOneCall(const SuggestionRequest &document)
     const DidChangeTextDocumentParams changed{{documentUri(document.fileURL), 1000}, {change}};
     return MessageFramer::frame(JSONRPCCoding::encodeNotification(QStringLiteral("textDocument/didChange"), changed))
            + MessageFramer::frame(JSONRPCCoding::encodeNotification(QStringLiteral("$/cancelRequest"), CancelParams{JSONId(qint64(1000))}))
-           + MessageFramer::frame(JSONRPCCoding::encodeRequest(1001, QStringLiteral("ferrowin/stream-completions"), completionRequestOf(document)));
-}
-
-Platform::Bundle agentBundle()
-{
-    const Platform::Bundle bundle(scratch->filePath(QStringLiteral("Bench.app")));
-    QDir().mkpath(bundle.resourcesPath());
-    const QString agent = QDir(bundle.resourcesPath()).filePath(AgentLocation::executableName(AgentLocation::machineName()));
-    if (!QFileInfo::exists(agent) && !QFile::link(QStringLiteral(STAND_IN_AGENT_PATH), agent))
-        throw std::runtime_error("cannot place the agent");
-    return bundle;
-}
-
-QCoro::Task<QProcessEnvironment> ready(QProcessEnvironment environment)
-{
-    co_return environment;
-}
-
-double microsecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+           + MessageFramer::frame(JSONRPCCoding::encodeRequest(1001, QStringLiteral("ferrowin/stream-completions"), completionOf(document)));
 }
 
 struct Latencies
@@ -148,12 +114,7 @@ QCoro::Task<void> suggestionsTurn(benchmark::State &state, const SuggestionReque
     const WorkspaceInfo workspace{QUrl::fromLocalFile(QStringLiteral("/work")), QUrl::fromLocalFile(QStringLiteral("/work/project"))};
     state.PauseTiming();
     {
-        LspServiceOptions options;
-        options.location = AgentLocation(agentBundle());
-        options.environment = [environment = agentEnvironment()] { return ready(environment); };
-        options.openDocuments = [] { return QList<QUrl>(); };
-        options.healthCheckPeriod = std::chrono::hours(1);
-        const std::shared_ptr<LspService> controller = co_await LspService::create(std::move(options));
+        const std::shared_ptr<LspService> controller = co_await LspService::create(controllerOptions(*scratch, agentEnvironment()));
         SuggestionService service([&controller]() -> LspServiceProtpcol & { return *controller; });
         state.ResumeTiming();
         for (int index = 0; index < calls; ++index) {
@@ -162,25 +123,6 @@ QCoro::Task<void> suggestionsTurn(benchmark::State &state, const SuggestionReque
             latencies.push_back(microsecondsSince(start));
             if (suggestions.size() != 1)
                 throw std::runtime_error("the call gave no suggestion");
-        }
-        state.PauseTiming();
-    }
-    state.ResumeTiming();
-}
-
-QCoro::Task<void> bareTurn(benchmark::State &state, const SuggestionRequest &document, std::vector<double> &latencies)
-{
-    const ClientRequest request = OxCompletions{completionRequestOf(document)}.request();
-    state.PauseTiming();
-    {
-        LaunchParameters launch{QStringLiteral(STAND_IN_AGENT_PATH), {}, agentEnvironment(), std::nullopt};
-        const AgentProcessChannel agent = co_await oxProcessChannel(std::move(launch), {});
-        const std::shared_ptr<OxServerConnection> connection = OxServerConnection::create(agent.channel);
-        state.ResumeTiming();
-        for (int index = 0; index < smallCallsPerTurn; ++index) {
-            const Clock::time_point start = Clock::now();
-            benchmark::DoNotOptimize(co_await connection->sendRequest<CompletionsResponse>(request));
-            latencies.push_back(microsecondsSince(start));
         }
         state.PauseTiming();
     }
@@ -207,7 +149,7 @@ QCoro::Task<void> turns(benchmark::State &state, const Documents &documents, Lat
 {
     for (auto _ : state) {
         co_await suggestionsTurn(state, documents.small, smallCallsPerTurn, latencies.smallDocument);
-        co_await bareTurn(state, documents.small, latencies.bareRequest);
+        co_await bareCompletionTurn(state, agentEnvironment(), smallCallsPerTurn, latencies.bareRequest);
         co_await suggestionsTurn(state, documents.large, largeCallsPerTurn, latencies.largeDocument);
         floorTurn(state, documents.largeCallBytes, latencies.pipeFloor);
     }
