@@ -9,6 +9,7 @@
 #include <LspService/LanguageServer/OxServerConnection.h>
 #include <LspService/LspService.h>
 #include <LspService/OxAgentRequest.h>
+#include "../AgentBenchmarkSupport.h"
 #include "../AgentProcessBenchmarkMain.h"
 
 
@@ -21,14 +22,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace AgentBenchmark;
 
 // Round trips of one way before the other takes its turn.
 constexpr int roundTripsPerTurn = 500;
@@ -38,62 +38,8 @@ QTemporaryDir *scratch = nullptr;
 // The agent answers every completion request with one completion, at once.
 QProcessEnvironment agentEnvironment()
 {
-    const QString script = scratch->filePath(QStringLiteral("completions.json"));
-    QFile file(script);
-    const QByteArray text = R"({"methods": {"ferrowin/stream-completions": {"result": {"prompt": "let x = ", "launguageId": "swift",
-        "completions": [{"insertText": "1", "id": "c-1", "range": {"start": {"line": 0, "character": 8}, "end": {"line": 0, "character": 8}}}]}}}})";
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) < 0)
-        throw std::runtime_error("cannot write the agent's script");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("STAND_IN_AGENT_SCRIPT"), script);
-    environment.remove(QStringLiteral("STAND_IN_AGENT_LOG"));
-    return environment;
-}
-
-CompletionRequest completionRequest()
-{
-    CompletionRequest request;
-    request.uri = QStringLiteral("file:///work/project/main.swift");
-    request.eol = 1;
-    request.indentSize = 4;
-    request.insertSpaces = true;
-    request.position = Position{0, 8};
-    return request;
-}
-
-QCoro::Task<QProcessEnvironment> ready(QProcessEnvironment environment)
-{
-    co_return environment;
-}
-
-// A bundle whose resources hold the stand-in agent under the agent's name.
-Platform::Bundle agentBundle()
-{
-    const Platform::Bundle bundle(scratch->filePath(QStringLiteral("Bench.app")));
-    QDir().mkpath(bundle.resourcesPath());
-    const QString agent = QDir(bundle.resourcesPath()).filePath(AgentLocation::executableName(AgentLocation::machineName()));
-    if (!QFileInfo::exists(agent) && !QFile::link(QStringLiteral(STAND_IN_AGENT_PATH), agent))
-        throw std::runtime_error("cannot place the agent");
-    return bundle;
-}
-
-double microsecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-// Processor time of this process (every thread), in microseconds.
-double processMicroseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return AgentBenchmark::agentEnvironment(*scratch, QStringLiteral("completions.json"), R"({"methods": {"ferrowin/stream-completions": {"result": {"prompt": "let x = ", "launguageId": "swift",
+        "completions": [{"insertText": "1", "id": "c-1", "range": {"start": {"line": 0, "character": 8}, "end": {"line": 0, "character": 8}}}]}}}})");
 }
 
 QCoro::Task<void> controllerTurn(benchmark::State &state, std::vector<double> &latencies, double &processorTime)
@@ -101,38 +47,12 @@ QCoro::Task<void> controllerTurn(benchmark::State &state, std::vector<double> &l
     const CompletionRequest request = completionRequest();
     state.PauseTiming();
     {
-        LspServiceOptions options;
-        options.location = AgentLocation(agentBundle());
-        options.environment = [environment = agentEnvironment()] { return ready(environment); };
-        options.openDocuments = [] { return QList<QUrl>(); };
-        options.healthCheckPeriod = std::chrono::hours(1);
-        const std::shared_ptr<LspService> service = co_await LspService::create(std::move(options));
+        const std::shared_ptr<LspService> service = co_await LspService::create(controllerOptions(*scratch, agentEnvironment()));
         state.ResumeTiming();
         const double processorStart = processMicroseconds();
         for (int index = 0; index < roundTripsPerTurn; ++index) {
             const Clock::time_point start = Clock::now();
             benchmark::DoNotOptimize(co_await service->getCompletions(request));
-            latencies.push_back(microsecondsSince(start));
-        }
-        processorTime += processMicroseconds() - processorStart;
-        state.PauseTiming();
-    }
-    state.ResumeTiming();
-}
-
-QCoro::Task<void> bareTurn(benchmark::State &state, std::vector<double> &latencies, double &processorTime)
-{
-    const ClientRequest request = OxCompletions{completionRequest()}.request();
-    state.PauseTiming();
-    {
-        LaunchParameters launch{QStringLiteral(STAND_IN_AGENT_PATH), {}, agentEnvironment(), std::nullopt};
-        const AgentProcessChannel agent = co_await oxProcessChannel(std::move(launch), {});
-        const std::shared_ptr<OxServerConnection> connection = OxServerConnection::create(agent.channel);
-        state.ResumeTiming();
-        const double processorStart = processMicroseconds();
-        for (int index = 0; index < roundTripsPerTurn; ++index) {
-            const Clock::time_point start = Clock::now();
-            benchmark::DoNotOptimize(co_await connection->sendRequest<CompletionsResponse>(request));
             latencies.push_back(microsecondsSince(start));
         }
         processorTime += processMicroseconds() - processorStart;
@@ -153,7 +73,7 @@ QCoro::Task<void> turns(benchmark::State &state, Figures &figures)
 {
     for (auto _ : state) {
         co_await controllerTurn(state, figures.controller, figures.controllerProcessorTime);
-        co_await bareTurn(state, figures.bare, figures.bareProcessorTime);
+        co_await bareCompletionTurn(state, agentEnvironment(), roundTripsPerTurn, figures.bare, &figures.bareProcessorTime);
     }
 }
 
@@ -166,7 +86,7 @@ void BM_CompletionThroughController(benchmark::State &state)
     state.counters["controller_p50_us"] = median(figures.controller);
     state.counters["bare_p50_us"] = median(figures.bare);
     state.counters["ratio"] = median(figures.controller) / median(figures.bare);
-    // The host's own processor time per round trip, all its threads: where the difference lies.
+    // The host's own processor time per round trip, all its threads: where a difference lies.
     state.counters["controller_cpu_us"] = figures.controllerProcessorTime / roundTrips;
     state.counters["bare_cpu_us"] = figures.bareProcessorTime / roundTrips;
 }

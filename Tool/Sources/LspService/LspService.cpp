@@ -4,6 +4,7 @@
 #include "AgentRequestBuilders.h"
 #include "DeviceCodeRequest.h"
 #include "DocumentText.h"
+#include "DocumentUri.h"
 #include "LspServiceError.h"
 #include "LanguageServer/CancelParams.h"
 #include "LanguageServer/ClientNotification.h"
@@ -16,32 +17,16 @@
 
 #include <Logger/Logger.h>
 #include <SuggestionBasic/CodeLanguage.h>
+#include <SuggestionBasic/Graphemes.h>
 #include <Utils/DetachedTask.h>
 
 #include <QCoreApplication>
-#include <QTextBoundaryFinder>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 
 namespace {
-
-// How the agent names a document: "file://" and the plain path, not percent-encoded.
-QString documentUri(const QUrl &fileURL)
-{
-    return QStringLiteral("file://") + fileURL.path(QUrl::FullyDecoded);
-}
-
-// The user-perceived characters (extended grapheme clusters) of the text.
-qint64 characterCount(const QString &text)
-{
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    qint64 count = 0;
-    while (graphemes.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
 
 InitializeParams initializeParams(std::vector<WorkspaceFolder> workspaceFolders, const QString &pluginVersion)
 {
@@ -259,7 +244,7 @@ QCoro::Task<void> LspService::didOpen(QUrl fileURL, QString text)
 QCoro::Task<void> LspService::didChange(QUrl fileURL, QString text, CursorRange range)
 {
     const qint64 version = ++version_;
-    const qint64 length = characterCount(text);
+    const qint64 length = Graphemes::count(text);
     const DidChangeTextDocumentParams params{{documentUri(fileURL), version}, {TextDocumentContentChangeEvent{range, length, std::move(text)}}};
     return notify(params, ClientNotification::methodOf(ClientNotification::Kind::didChange));
 }

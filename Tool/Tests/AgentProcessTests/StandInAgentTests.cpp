@@ -158,11 +158,17 @@ TEST(StandInAgent, AMalformedFrameEndsTheLinkWhileTheAgentRuns)
 TEST(StandInAgent, EchoesEachRequestsParamsInEchoMode)
 {
     StandInAgent agent;
-    agent.setScript({{"echo", true}});
+    const json completions = {{"prompt", ""}, {"completions", json::array()}};
+    agent.setScript({{"echo", true},
+                     {"methods",
+                      {{"ferrowin/stream-completions", json::array({{{"result", completions}}, {{"result", nullptr}}})},
+                       {"ferrowin/check_update", {{"error", {{"code", 1}, {"message", "no"}}}}}}}});
     const AgentSession link(agent);
     const json params = {{"text", std::string(100, 'x')}, {"n", 1}};
     EXPECT_EQ(link.request("anything/at-all", params), params);
-    EXPECT_EQ(link.request("ferrowin/check_update", params), params);
+    EXPECT_EQ(link.request("ferrowin/check_update", params), params) << "only a scripted result answers";
+    for (int call = 0; call < 2; ++call)
+        EXPECT_EQ(link.request("ferrowin/stream-completions", params), completions) << "the first behaviour's result, every time";
     link.notify("exit");
     EXPECT_TRUE(link.launched.waitForTermination());
 }
@@ -182,6 +188,7 @@ TEST(StandInAgent, EchoModeAnswersWithTheRequestsIdAndParamsAsWritten)
         {R"({"jsonrpc":"2.0","id":7,"method":"m","params":{"a":["}",{"b":"\"]{"}],"c":[null,-1.5e3,true]}})",
          R"({"jsonrpc":"2.0","id":7,"result":{"a":["}",{"b":"\"]{"}],"c":[null,-1.5e3,true]}})"},
         {" { \"method\" : \"m\" ,\r\n \"id\" : \"x\" } ", R"({"jsonrpc":"2.0","id":"x","result":null})"},
+        {R"({"id":12,"method":"m","params":["a\\",{"\\\"":"\\\\\"}"}]})", R"({"jsonrpc":"2.0","id":12,"result":["a\\",{"\\\"":"\\\\\"}"}]})"},
         // An answer and a notification get nothing; the next answer is the next request's.
         {R"({"jsonrpc":"2.0","id":8,"result":{"method":"m"}})", {}},
         {R"({"jsonrpc":"2.0","method":"m","params":{"id":9}})", {}},
@@ -211,13 +218,14 @@ TEST(StandInAgent, KeepsEachDocumentsTextAndRefusesCompletionsForOneNotOpen)
         link.notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}}, {"contentChanges", changes}});
     };
 
+    const json range = {{"start", {{"line", 0}, {"character", 4}}}, {"end", {{"line", 0}, {"character", 5}}}};
+    change(json::array({{{"range", range}, {"rangeLength", 1}, {"text", "b"}}}));
     const JSONRPCResponseError neverOpened = refusal();
-    EXPECT_EQ(neverOpened.code(), -32603);
+    EXPECT_EQ(neverOpened.code(), -32603) << "a change does not open a document";
     EXPECT_EQ(neverOpened.message(), "Document [file:///tmp/a b.swift] is not opened yet.");
 
     link.notify("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"languageId", "swift"}, {"version", 0}, {"text", "let a = 1"}}}});
     EXPECT_EQ(prompt(), "let a = 1");
-    const json range = {{"start", {{"line", 0}, {"character", 4}}}, {"end", {{"line", 0}, {"character", 5}}}};
     change(json::array({{{"range", range}, {"rangeLength", 1}, {"text", "b"}}}));
     EXPECT_EQ(prompt(), "b") << "a change replaces the whole text";
     change(json::array());

@@ -1,4 +1,4 @@
-#include "AgentControllerFixture.h"
+#include <Support/AgentServiceSupport/AgentControllerFixture.h>
 
 #include <LspService/LanguageServer/ProtocolTransportError.h>
 

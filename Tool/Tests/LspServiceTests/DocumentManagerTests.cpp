@@ -6,7 +6,7 @@
 #include <LspService/LanguageServer/OxServerConnection.h>
 #include <SuggestionBasic/CodeLanguage.h>
 
-#include "DocumentFiles.h"
+#include <Support/AgentServiceSupport/DocumentFiles.h>
 
 #include <Support/AwaitHelpers.h>
 #include <Support/CapturingLogSink.h>

@@ -1,4 +1,4 @@
-#include "AgentControllerFixture.h"
+#include <Support/AgentServiceSupport/AgentControllerFixture.h>
 #include "ProcessCounts.h"
 
 #include <LspService/LanguageServer/JSONRPCResponseError.h>

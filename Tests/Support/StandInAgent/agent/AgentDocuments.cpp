@@ -15,10 +15,11 @@ void AgentDocuments::takeReport(const std::string &method, const Json &params)
         const Json &document = params.at("textDocument");
         texts_[document.at("uri").get<std::string>()] = document.at("text").get<std::string>();
     } else if (method == "textDocument/didChange") {
-        const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+        // As a language server does, a change to a document that was never opened opens nothing.
+        const auto document = texts_.find(params.at("textDocument").at("uri").get<std::string>());
         const Json &changes = params.at("contentChanges");
-        if (!changes.empty())
-            texts_[uri] = changes.back().at("text").get<std::string>();
+        if (document != texts_.end() && !changes.empty())
+            document->second = changes.back().at("text").get<std::string>();
     } else if (method == "textDocument/didClose") {
         texts_.erase(params.at("textDocument").at("uri").get<std::string>());
     }

@@ -32,8 +32,11 @@ AgentScript AgentScript::fromJson(const nlohmann::ordered_json &json)
             } else {
                 behaviours.push_back(AgentBehaviour::fromJson(value));
             }
-            if (!behaviours.empty())
-                script.methods_[method] = std::move(behaviours);
+            if (behaviours.empty())
+                continue;
+            if (behaviours.front().result)
+                script.echoResults_[QByteArray::fromStdString(nlohmann::ordered_json(method).dump())] = QByteArray::fromStdString(behaviours.front().result->dump());
+            script.methods_[method] = std::move(behaviours);
         }
     }
     return script;
@@ -45,4 +48,10 @@ const AgentBehaviour *AgentScript::behaviourFor(const std::string &method, size_
     if (it == methods_.end())
         return nullptr;
     return &it->second[std::min(call, it->second.size() - 1)];
+}
+
+const QByteArray *AgentScript::echoResult(QByteArrayView quotedMethod) const
+{
+    const auto it = echoResults_.find(quotedMethod.toByteArray());
+    return it == echoResults_.end() ? nullptr : &it->second;
 }

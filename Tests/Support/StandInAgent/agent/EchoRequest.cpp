@@ -1,5 +1,6 @@
 #include "EchoRequest.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -32,18 +33,26 @@ public:
         }
         return false;
     }
-    // A string, from its opening quote to its closing one.
+    // A string, from its opening quote to its closing one: the first quote after an even number
+    // of backslashes. Documents travel as strings of hundreds of kilobytes, which memchr crosses
+    // many times faster than a loop over their bytes.
     bool skipString()
     {
         if (!take('"'))
             return false;
         while (position_ < text_.size()) {
-            const char byte = text_[position_++];
-            if (byte == '"')
+            const void *found = std::memchr(text_.data() + position_, '"', size_t(text_.size() - position_));
+            if (!found)
+                break;
+            const qsizetype quote = static_cast<const char *>(found) - text_.data();
+            qsizetype backslashes = 0;
+            while (quote - backslashes > position_ && text_[quote - backslashes - 1] == '\\')
+                ++backslashes;
+            position_ = quote + 1;
+            if (backslashes % 2 == 0)
                 return true;
-            if (byte == '\\')
-                ++position_;
         }
+        position_ = text_.size();
         return false;
     }
     // One value of any kind, nested ones included; brackets must pair up.
@@ -135,9 +144,13 @@ std::optional<EchoRequest> EchoRequest::scan(QByteArrayView body)
 
 QByteArray EchoRequest::answer() const
 {
+    return answer(params_.isNull() ? QByteArrayView("null") : params_);
+}
+
+QByteArray EchoRequest::answer(QByteArrayView result) const
+{
     QByteArray text;
-    text.reserve(40 + id_.size() + params_.size());
-    text.append(R"({"jsonrpc":"2.0","id":)").append(id_).append(R"(,"result":)");
-    text.append(params_.isNull() ? QByteArrayView("null") : params_).append('}');
+    text.reserve(40 + id_.size() + result.size());
+    text.append(R"({"jsonrpc":"2.0","id":)").append(id_).append(R"(,"result":)").append(result).append('}');
     return text;
 }

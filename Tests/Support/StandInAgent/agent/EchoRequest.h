@@ -25,6 +25,8 @@ public:
 
     // {"jsonrpc":"2.0","id":<id>,"result":<params, or null without them>}
     QByteArray answer() const;
+    // {"jsonrpc":"2.0","id":<id>,"result":<the given JSON text>}
+    QByteArray answer(QByteArrayView result) const;
 
 private:
     QByteArrayView id_;

@@ -142,7 +142,8 @@ void ScriptedAgent::echo(const QByteArray &body)
     if (!message) {
         sendParseError();
     } else if (message->isRequest()) {
-        output_.append(MessageFramer::frame(message->answer()));
+        const QByteArray *scripted = script_.echoResult(message->method());
+        output_.append(MessageFramer::frame(scripted ? message->answer(*scripted) : message->answer()));
     } else if (message->isNotification() && message->method() == R"("exit")") {
         exitNow(0);
     }

@@ -28,7 +28,8 @@ private:
     // Leaves standard input unread from now on; a host that goes on writing fills the pipe.
     void stopReading();
     void handle(const QByteArray &body);
-    // Answers a request with its params, read from its text as it stands.
+    // Answers a request with the script's result for its method, else with its params, read
+    // from its text as it stands.
     void echo(const QByteArray &body);
     void sendParseError();
     // Answers a request that is still waiting for its answer with the error -32800.

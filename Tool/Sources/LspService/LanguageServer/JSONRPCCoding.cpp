@@ -4,7 +4,11 @@
 
 #include <Utils/JsonSupport.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -19,15 +23,171 @@ void requireFiniteNumbers(const nlohmann::json &value)
     }
 }
 
+// nlohmann's own writer, for what the writer below leaves to it: numbers with a fraction,
+// binary values, and a text that is not UTF-8, whose error it throws.
+void appendWithLibrary(std::string &text, const nlohmann::json &value)
+{
+    nlohmann::detail::serializer<nlohmann::json> serializer(nlohmann::detail::output_adapter<char>(text), ' ', nlohmann::json::error_handler_t::strict);
+    serializer.dump(value, false, false, 0);
+}
+
+// The bytes of a text that go out as they are: printable ASCII but the quote and the backslash.
+constexpr std::array<bool, 256> plainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int byte = 0x20; byte < 0x80; ++byte)
+        plain[byte] = byte != '"' && byte != '\\';
+    return plain;
+}();
+
+// The length of the UTF-8 sequence at the start of the bytes; 0 when it is not a valid one
+// (overlong forms and surrogates included), as nlohmann's decoder judges.
+std::size_t utf8SequenceLength(const unsigned char *bytes, std::size_t available)
+{
+    const unsigned char lead = bytes[0];
+    std::size_t length = 0;
+    unsigned char secondLow = 0x80;
+    unsigned char secondHigh = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        secondLow = lead == 0xE0 ? 0xA0 : 0x80;
+        secondHigh = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        secondLow = lead == 0xF0 ? 0x90 : 0x80;
+        secondHigh = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (available < length || bytes[1] < secondLow || bytes[1] > secondHigh)
+        return 0;
+    for (std::size_t index = 2; index < length; ++index) {
+        if ((bytes[index] & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
+void appendEscape(std::string &text, unsigned char byte)
+{
+    switch (byte) {
+    case '"':
+        text += "\\\"";
+        return;
+    case '\\':
+        text += "\\\\";
+        return;
+    case '\b':
+        text += "\\b";
+        return;
+    case '\t':
+        text += "\\t";
+        return;
+    case '\n':
+        text += "\\n";
+        return;
+    case '\f':
+        text += "\\f";
+        return;
+    case '\r':
+        text += "\\r";
+        return;
+    default:
+        static constexpr char hex[] = "0123456789abcdef";
+        text += "\\u00";
+        text += hex[byte >> 4];
+        text += hex[byte & 0xF];
+    }
+}
+
+// A text as nlohmann writes it (escapes and UTF-8 alike), with runs of plain bytes copied whole:
+// documents travel as texts of hundreds of kilobytes, which nlohmann's writer takes byte by byte.
+void appendString(std::string &text, const std::string &value)
+{
+    const auto *const bytes = reinterpret_cast<const unsigned char *>(value.data());
+    const std::size_t size = value.size();
+    const std::size_t start = text.size();
+    text += '"';
+    std::size_t runStart = 0;
+    for (std::size_t index = 0; index < size;) {
+        const unsigned char byte = bytes[index];
+        if (plainBytes[byte]) {
+            ++index;
+        } else if (byte >= 0x80) {
+            const std::size_t length = utf8SequenceLength(bytes + index, size - index);
+            if (length == 0) {
+                // nlohmann throws its own error for the text.
+                text.resize(start);
+                appendWithLibrary(text, value);
+                return;
+            }
+            index += length;
+        } else {
+            text.append(value, runStart, index - runStart);
+            appendEscape(text, byte);
+            runStart = ++index;
+        }
+    }
+    text.append(value, runStart, size - runStart);
+    text += '"';
+}
+
+// The compact JSON text of the value, byte for byte what nlohmann's dump writes.
+void appendValue(std::string &text, const nlohmann::json &value)
+{
+    switch (value.type()) {
+    case nlohmann::json::value_t::object: {
+        text += '{';
+        bool first = true;
+        for (const auto &[key, member] : value.items()) {
+            if (!std::exchange(first, false))
+                text += ',';
+            appendString(text, key);
+            text += ':';
+            appendValue(text, member);
+        }
+        text += '}';
+        return;
+    }
+    case nlohmann::json::value_t::array: {
+        text += '[';
+        bool first = true;
+        for (const nlohmann::json &element : value) {
+            if (!std::exchange(first, false))
+                text += ',';
+            appendValue(text, element);
+        }
+        text += ']';
+        return;
+    }
+    case nlohmann::json::value_t::string:
+        appendString(text, value.get_ref<const std::string &>());
+        return;
+    case nlohmann::json::value_t::boolean:
+        text += value.get<bool>() ? "true" : "false";
+        return;
+    case nlohmann::json::value_t::null:
+        text += "null";
+        return;
+    case nlohmann::json::value_t::number_integer:
+        text += std::to_string(value.get<std::int64_t>());
+        return;
+    case nlohmann::json::value_t::number_unsigned:
+        text += std::to_string(value.get<std::uint64_t>());
+        return;
+    default:
+        appendWithLibrary(text, value);
+    }
+}
+
 // Appends the compact JSON text of the value to the text. Messages are built in one buffer:
 // they are written once per request, and copies showed in the session's cost.
 void appendEncoded(std::string &text, const nlohmann::json &value)
 {
     requireFiniteNumbers(value);
     try {
-        nlohmann::detail::serializer<nlohmann::json> serializer(nlohmann::detail::output_adapter<char>(text), ' ',
-                                                                nlohmann::json::error_handler_t::strict);
-        serializer.dump(value, false, false, 0);
+        appendValue(text, value);
     } catch (const nlohmann::json::exception &error) {
         throw JSONCodingError::from(JSONCodingError::Kind::encoding, error);
     }
@@ -93,6 +253,15 @@ QByteArray JSONRPCCoding::encodeReply(const JSONId &id, const ReplyOutcome &outc
     }
     text += '}';
     return finished(std::move(text));
+}
+
+QByteArrayView JSONRPCCoding::paramsOf(const QByteArray &message)
+{
+    // Params are the last member. The marker cannot occur earlier: inside the method's text a
+    // quote is written as \".
+    static const QByteArray marker = R"(,"params":)";
+    const qsizetype start = message.indexOf(marker) + marker.size();
+    return QByteArrayView(message).sliced(start, message.size() - start - 1);
 }
 
 nlohmann::json JSONRPCCoding::parse(const QByteArray &data)

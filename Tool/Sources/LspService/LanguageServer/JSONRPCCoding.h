@@ -4,6 +4,7 @@
 #include "JSONRPCResponseError.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
@@ -22,8 +23,8 @@ class JSONRPCCoding
 public:
     JSONRPCCoding() = delete;
 
-    // Compact JSON text of the value. Text that is not UTF-8 and numbers that are not finite
-    // (which JSON cannot carry) fail instead of being altered.
+    // Compact JSON text of the value, byte for byte nlohmann's. Text that is not UTF-8 and
+    // numbers that are not finite (which JSON cannot carry) fail instead of being altered.
     static QByteArray encode(const nlohmann::json &value);
 
     // {"jsonrpc":"2.0","id":<id>,"method":<method>,"params":<params>}
@@ -32,6 +33,9 @@ public:
     static QByteArray encodeNotification(const QString &method, const nlohmann::json &params);
     // {"jsonrpc":"2.0","id":<id>,"error":<error>} or {"jsonrpc":"2.0","id":<id>,"result":<value>}
     static QByteArray encodeReply(const JSONId &id, const ReplyOutcome &outcome);
+
+    // The params' text in a message that encodeRequest or encodeNotification wrote.
+    static QByteArrayView paramsOf(const QByteArray &message);
 
     // The JSON value of the bytes.
     static nlohmann::json parse(const QByteArray &data);

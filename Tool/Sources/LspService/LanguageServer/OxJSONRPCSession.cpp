@@ -156,12 +156,24 @@ QCoro::Task<void> OxJSONRPCSession::sendNotification(nlohmann::json params, QStr
     affinity_.check();
     if (channelClosed_)
         throw ProtocolTransportError::dataStreamClosed();
-    const std::optional<QString> text = SecretMasking::containsCredential(params)
+    QByteArray message;
+    std::exception_ptr encodingFailure;
+    try {
+        message = JSONRPCCoding::encodeNotification(method, params);
+    } catch (...) {
+        encodingFailure = std::current_exception();
+    }
+    // The line shows the params as the message carries them, encoded once: a document's text
+    // makes them hundreds of kilobytes. Masked params, or params that could not be encoded, are
+    // written out for the line alone.
+    const std::optional<QString> text = encodingFailure || SecretMasking::containsCredential(params)
                                             ? JsonUtils::objectToJson(SecretMasking::masked(params))
-                                            : JsonUtils::objectToJson(params);
+                                            : std::optional(QString::fromUtf8(JSONRPCCoding::paramsOf(message)));
     static const LogSite site = siteOf("OxJSONRPCSession::sendNotification");
     Logger::service().debug(QLatin1StringView("LSP sendNotification: ") % method % QLatin1StringView(" - ") % text.value_or(QString()), site);
-    co_await writeInTurn(weak_from_this(), JSONRPCCoding::encodeNotification(method, params), DataChannel::Delivery::withNext);
+    if (encodingFailure)
+        std::rethrow_exception(encodingFailure);
+    co_await writeInTurn(weak_from_this(), std::move(message), DataChannel::Delivery::withNext);
 }
 
 QCoro::Task<void> OxJSONRPCSession::sendNotification(QString method)

@@ -72,12 +72,14 @@ public:
         return agent.receivedMessages(method);
     }
 
-    // The messages of the lines the controller logged at the level, in order.
-    QStringList logLines(Platform::OsLogType type) const
+    // The messages of the lines logged at the level by the functions of the type (the
+    // controller's by default), in order.
+    QStringList logLines(Platform::OsLogType type, const QString &typeName = QStringLiteral("LspService")) const
     {
         QStringList lines;
+        const QString function = QStringLiteral("function: ") + typeName + QStringLiteral("::");
         for (const CapturedLogEntry &entry : log->entries()) {
-            if (entry.type == type && entry.message.contains(QLatin1String("function: LspService::")))
+            if (entry.type == type && entry.message.contains(function))
                 lines.append(entry.message.mid(entry.message.indexOf(QLatin1String(" message: ")) + 10));
         }
         return lines;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "CompletionHandler.h"
+
+#include <optional>
+
+// Turns each suggestion into a replacement of the cursor line from its start up to the cursor:
+// the new first line is the line's text before the cursor (unless that is only white space)
+// followed by the suggestion's first line. A suggestion that cannot be placed on the cursor line,
+// or would add nothing visible, is dropped; blank lines inside a suggestion and its final line
+// ending are left out. Lengths and the cursor's character count user-perceived characters.
+class FirstLineCompletionHandler : public CompletionHandler
+{
+public:
+    std::vector<CodeSuggestion> handle(const SuggestionRequest &request, std::vector<CodeSuggestion> suggestions) override;
+
+private:
+    // The suggestion as a replacement of the cursor line, or nothing when it is dropped.
+    static std::optional<CodeSuggestion> reshaped(const SuggestionRequest &request, const CodeSuggestion &suggestion);
+};

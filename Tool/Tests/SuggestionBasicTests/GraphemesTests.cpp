@@ -1,0 +1,88 @@
+#include <SuggestionBasic/Graphemes.h>
+
+#include "TestPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString combined = QStringLiteral("e\u0301");                                     // e and a combining accent
+const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");    // three people joined
+const QString flag = QStringLiteral("\U0001F1E9\U0001F1EA");                            // two regional indicators
+
+} // namespace
+
+// ASCII text takes a path of its own; each case runs with and without a character beyond it.
+TEST(Graphemes, CountsAndCutsUserPerceivedCharacters)
+{
+    struct Case
+    {
+        QString text;
+        qint64 count;
+        // The prefix of two characters.
+        QString firstTwo;
+    };
+    const Case cases[] = {
+        {"", 0, ""},
+        {"a", 1, "a"},
+        {"abc", 3, "ab"},
+        {"\r\n", 1, "\r\n"},
+        {"\r\r\n\n", 3, "\r\r\n"},
+        {"\n\r", 2, "\n\r"},
+        {"a\r\nb", 3, "a\r\n"},
+        {combined + "x", 2, combined + "x"},
+        {family + "ab", 3, family + "a"},
+        {flag + flag, 2, flag + flag},
+        {QStringLiteral("\u00e9t\u00e9"), 3, QStringLiteral("\u00e9t")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(Graphemes::count(c.text), c.count);
+        EXPECT_EQ(Graphemes::prefix(c.text, 2).toString(), c.firstTwo);
+        EXPECT_EQ(Graphemes::prefix(c.text, c.count + 1).toString(), c.text);
+        EXPECT_EQ(Graphemes::prefix(c.text, 0).toString(), QString());
+        EXPECT_EQ(Graphemes::prefix(c.text, -1).toString(), QString());
+        EXPECT_EQ(Graphemes::count(c.text + family), c.count + 1) << "beyond ASCII";
+        EXPECT_EQ(Graphemes::prefix(c.text + family, 2).toString(), c.count >= 2 ? c.firstTwo : c.text + family);
+    }
+}
+
+TEST(Graphemes, StartsWithWholeCharactersOnly)
+{
+    struct Case
+    {
+        QString text;
+        QString start;
+        bool startsWith;
+    };
+    const Case cases[] = {
+        {"\nab", "\n", true},   {"\r\nab", "\r\n", true}, {"\r\nab", "\r", false}, {"\rab", "\r", true},
+        {combined, "e", false}, {"ab", "", true},         {"", "\n", false},       {"a\n", "\n", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " / " + c.start.toStdString());
+        EXPECT_EQ(Graphemes::startsWith(c.text, c.start), c.startsWith);
+    }
+}
+
+TEST(Graphemes, BlankTextHoldsOnlyWhiteSpace)
+{
+    struct Case
+    {
+        QString text;
+        bool blank;
+    };
+    const Case cases[] = {
+        {"", true},
+        {" \t\r\n\x0b\x0c", true},
+        {QStringLiteral("\u00a0\u2003\u3000\u2028\u2029\u0085"), true},
+        {" a ", false},
+        {QStringLiteral(" \u200b"), false}, // a zero-width space is no White_Space
+        {QStringLiteral(" \u0301"), true},  // a mark on a space leaves it a space
+        {QStringLiteral(" ") + family, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(Graphemes::isBlank(c.text), c.blank);
+    }
+}

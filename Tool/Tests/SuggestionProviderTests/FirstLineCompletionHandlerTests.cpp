@@ -1,0 +1,109 @@
+#include <SuggestionProvider/FirstLineCompletionHandler.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+struct HandlerCase
+{
+    const char *name;
+    QStringList lines;
+    Position cursor;
+    // The suggestions' texts, in order.
+    std::vector<QString> texts;
+    // What each becomes, nothing for one that is dropped.
+    std::vector<std::optional<QString>> results;
+};
+
+void PrintTo(const HandlerCase &handlerCase, std::ostream *out)
+{
+    *out << handlerCase.name;
+}
+
+// A suggestion as the suggestion service makes it: at the cursor, its range the agent's.
+CodeSuggestion suggestionAt(Position cursor, size_t index, const QString &text)
+{
+    return CodeSuggestion(QStringLiteral("s%1").arg(index), text, cursor, CursorRange(cursor), QStringLiteral("model-%1").arg(index));
+}
+
+const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"); // one character of 8 code units
+
+const HandlerCase handlerCases[] = {
+    {"CursorInsideALine", {"func f() {\n", "    let a = b\n", "}\n"}, {1, 9}, {" = compute()"}, {"    let a = compute()"}},
+    {"CursorAfterTenCharacters", {"let x = 12\n"}, {0, 10}, {"345"}, {"let x = 12345"}},
+    {"WhitespaceOnlyPrefixIsLeftOut", {"    \n"}, {0, 4}, {"    return x", "x"}, {"    return x", std::nullopt}},
+    {"CursorAtTheEndOfALastLineWithoutBreak", {"let a\n", "let b"}, {1, 5}, {"c", "\nc"}, {std::nullopt, std::nullopt}},
+    {"CursorLineEqualToTheLineCount", {"let a\n"}, {1, 0}, {"c"}, {std::nullopt}},
+    {"TextOfLineEndingsOnly", {"x = \n"}, {0, 4}, {"\n\n", "\r\n", ""}, {std::nullopt, std::nullopt, std::nullopt}},
+    {"TextBeginningWithItsLineEnding", {"x = \n"}, {0, 4}, {"\nb"}, {std::nullopt}},
+    {"BlankLinesAndTheFinalEndingAreLeftOut", {"x = \n"}, {0, 4}, {"a\n\nb\n"}, {"x = a\nb"}},
+    {"SplitAtTheTextsOwnEndingOnly", {"x = \n"}, {0, 4}, {"a\nb\r\nc\r\n", "a\r\nb\n"}, {"x = a\nb\r\nc", "x = a\r\nb"}},
+    {"CrLfInTheLineIsOneCharacter", {"a\r\n", "b = \r\n"}, {1, 4}, {"1"}, {"b = 1"}},
+    {"CursorOnTheCrLfOfItsLine", {"x = \r\n"}, {0, 5}, {"1"}, {std::nullopt}},
+    {"CombiningMarkInThePrefixIsOneCharacter", {QStringLiteral("e\u0301 = \n")}, {0, 4}, {"1"}, {QStringLiteral("e\u0301 = 1")}},
+    {"EmojiInThePrefixIsOneCharacter", {family + " + \n"}, {0, 4}, {"1"}, {family + " + 1"}},
+    {"FirstLineNoLongerThanTheBlankPrefix", {"        \n"}, {0, 8}, {"  return", "   return"}, {std::nullopt, "   return"}},
+    {"BlankFirstLineAfterABlankPrefix", {"    \n"}, {0, 4}, {"      \nx"}, {std::nullopt}},
+    {"NegativeCursorLine", {"x = \n"}, {-1, 4}, {"1"}, {std::nullopt}},
+    {"NegativeCursorCharacter", {"x = \n"}, {0, -1}, {"1"}, {std::nullopt}},
+    {"SurvivorsKeepTheirOrder", {"x = \n"}, {0, 4}, {"", "a", "\nb", "c\n", "\n"}, {std::nullopt, "x = a", std::nullopt, "x = c", std::nullopt}},
+};
+
+class FirstLineCompletionHandlerTable : public testing::TestWithParam<HandlerCase>
+{
+};
+
+TEST_P(FirstLineCompletionHandlerTable, ReplacesTheCursorLineUpToTheCursor)
+{
+    const HandlerCase &handlerCase = GetParam();
+    ASSERT_EQ(handlerCase.texts.size(), handlerCase.results.size());
+    SuggestionRequest request;
+    request.lines = handlerCase.lines;
+    request.cursorPosition = handlerCase.cursor;
+
+    std::vector<CodeSuggestion> suggestions;
+    std::vector<CodeSuggestion> expected;
+    for (size_t index = 0; index < handlerCase.texts.size(); ++index) {
+        suggestions.push_back(suggestionAt(handlerCase.cursor, index, handlerCase.texts[index]));
+        if (const std::optional<QString> &result = handlerCase.results[index]) {
+            const qint64 line = handlerCase.cursor.line;
+            expected.push_back(suggestionAt(handlerCase.cursor, index, *result));
+            expected.back().position = Position{line, 0};
+            expected.back().range = CursorRange(Position{line, 0}, Position{line, handlerCase.cursor.character});
+        }
+    }
+
+    const std::vector<CodeSuggestion> handled = FirstLineCompletionHandler().handle(request, suggestions);
+    ASSERT_EQ(handled.size(), expected.size());
+    for (size_t index = 0; index < handled.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(handled[index].text.toStdString(), expected[index].text.toStdString());
+        EXPECT_EQ(handled[index], expected[index]) << "id, position and range";
+        EXPECT_EQ(handled[index].modelId, expected[index].modelId);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstLineCompletionHandler, FirstLineCompletionHandlerTable, testing::ValuesIn(handlerCases),
+                         [](const testing::TestParamInfo<HandlerCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+// The line of a suggestion's position and range is the suggestion's own, not the cursor's.
+TEST(FirstLineCompletionHandler, KeepsTheSuggestionsOwnLinesAndComments)
+{
+    SuggestionRequest request;
+    request.lines = {"x = \n"};
+    request.cursorPosition = Position{0, 4};
+    CodeSuggestion suggestion(QStringLiteral("s"), QStringLiteral("1"), Position{3, 2}, CursorRange(Position{5, 1}, Position{6, 0}));
+    suggestion.middlewareComments = {QStringLiteral("kept")};
+
+    const std::vector<CodeSuggestion> handled = FirstLineCompletionHandler().handle(request, {suggestion});
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(handled[0].position, (Position{3, 0}));
+    EXPECT_EQ(handled[0].range, CursorRange(Position{5, 0}, Position{5, 4}));
+    EXPECT_EQ(handled[0].middlewareComments, QStringList{QStringLiteral("kept")});
+}
