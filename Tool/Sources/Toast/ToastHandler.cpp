@@ -1,6 +1,9 @@
 #include "ToastHandler.h"
 
+#include <Logger/Logger.h>
+
 #include <QGuiApplication>
+#include <QMetaEnum>
 #include <QPalette>
 
 ToastHandler::ToastHandler(QQuickItem *parent) : QQuickItem(parent)
@@ -66,14 +69,25 @@ QVariantList ToastHandler::rows() const
     return rows;
 }
 
-void ToastHandler::toast(const QString &content, ToastTypeNamespace::ToastType type)
+void ToastHandler::toast(const QString &content, ToastType type)
 {
     controller_->toast(content, type, toastNamespace_);
 }
 
+void ToastHandler::toast(const QString &content, const QString &type)
+{
+    bool known = false;
+    const int value = QMetaEnum::fromType<ToastType>().keyToValue(type.toLatin1().constData(), &known);
+    if (!known) {
+        Logger::ui().error(QStringLiteral("No toast of the unknown kind ") + type);
+        return;
+    }
+    toast(content, ToastType(value));
+}
+
 ToastKey::ToastKey(QObject *attachee) : QObject(attachee) {}
 
-void ToastKey::toast(const QString &content, ToastTypeNamespace::ToastType type) const
+void ToastKey::toast(const QString &content, const QString &type) const
 {
     for (QObject *above = parent(); above; ) {
         if (auto *handler = qobject_cast<ToastHandler *>(above)) {

@@ -37,7 +37,9 @@ public:
     QVariantList rows() const;
 
     // The environment's toast function: the controller's toast, addressed to this overlay.
-    Q_INVOKABLE void toast(const QString &content, ToastTypeNamespace::ToastType type);
+    void toast(const QString &content, ToastType type);
+    // The same for views, which name the kind by its text; an unknown kind raises nothing.
+    Q_INVOKABLE void toast(const QString &content, const QString &type);
 
 signals:
     void toastControllerChanged();
@@ -50,7 +52,7 @@ private:
     QMetaObject::Connection subscription_;
 };
 
-// The toast function of a view's environment, attached to any item: `ToastKey.toast(text, type)`
+// The toast function of a view's environment, attached to any item: `ToastKey.toast(text, "error")`
 // raises the toast through the nearest ToastHandler above the item, and does nothing where
 // there is none.
 class ToastKey : public QObject
@@ -65,5 +67,5 @@ public:
 
     static ToastKey *qmlAttachedProperties(QObject *attachee) { return new ToastKey(attachee); }
 
-    Q_INVOKABLE void toast(const QString &content, ToastTypeNamespace::ToastType type) const;
+    Q_INVOKABLE void toast(const QString &content, const QString &type) const;
 };

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 namespace ToastTypeNamespace {
 Q_NAMESPACE
-QML_NAMED_ELEMENT(ToastType)
 
-// The kinds of toast, in this order; the overlay colours a toast by its kind.
+// The kinds of toast, in this order; the overlay colours a toast by its kind. Views name a kind
+// by its text ("info", "warning", "error").
 enum class ToastType { info, warning, error };
 Q_ENUM_NS(ToastType)
 } // namespace ToastTypeNamespace
