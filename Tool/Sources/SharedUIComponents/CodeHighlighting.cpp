@@ -1,12 +1,12 @@
 #include "CodeHighlighting.h"
 
+#include "GraphemeText.h"
 #include "HighlightJs.h"
 #include "HighlightTheme.h"
 
 #include <SuggestionBasic/TextLines.h>
 
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -24,15 +24,6 @@ bool isBlank(const QString &line)
     return blankLine.match(line).hasMatch();
 }
 
-qsizetype characterCount(const QString &line)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() >= 0)
-        ++count;
-    return count;
-}
-
 bool startsWithSpaces(QStringView text, int count)
 {
     if (text.size() < count)
@@ -45,7 +36,7 @@ bool startsWithSpaces(QStringView text, int count)
 
 bool acceptsIndentation(const QString &line, int candidate)
 {
-    return line.isEmpty() || isBlank(line) || (characterCount(line) > candidate && startsWithSpaces(line, candidate));
+    return line.isEmpty() || isBlank(line) || (GraphemeText::count(line) > candidate && startsWithSpaces(line, candidate));
 }
 
 int commonIndentation(const QStringList &lines)
