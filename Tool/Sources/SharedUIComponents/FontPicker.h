@@ -4,6 +4,7 @@
 #include <Preferences/StorableFont.h>
 
 #include <QFont>
+#include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>

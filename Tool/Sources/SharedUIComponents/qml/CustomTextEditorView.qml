@@ -26,8 +26,9 @@ ScrollView {
             contentItem: ListView {
                 implicitWidth: 200
                 implicitHeight: contentHeight
-                currentIndex: -1
                 model: root.editor.completionItems
+                // A list view selects its first row of every new model; no entry is preselected here.
+                onCountChanged: currentIndex = -1
 
                 delegate: Text {
                     required property string modelData
