@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QJSEngine>
 #include <QJSValue>
+#include <QLoggingCategory>
+
+#include <mutex>
 
 namespace {
 
@@ -26,6 +29,36 @@ QString asModule(const QString &source)
     return QStringLiteral("(function () { var module = { exports: {} }; var exports = module.exports;\n") + source
            + QStringLiteral("\nreturn module.exports; })()");
 }
+
+// highlight.js uses variables of its closures before the line that declares them, which is sound
+// JavaScript, yet the engine's compiler warns about each use, some hundred lines per load. Those
+// lines say nothing about the product, so the compiler's category is off while highlight.js loads.
+class QuietCompiler
+{
+public:
+    QuietCompiler()
+    {
+        lock_.lock();
+        previous = QLoggingCategory::installFilter(&filter);
+    }
+    ~QuietCompiler()
+    {
+        QLoggingCategory::installFilter(previous);
+        lock_.unlock();
+    }
+
+private:
+    static void filter(QLoggingCategory *category)
+    {
+        if (previous)
+            previous(category);
+        if (qstrcmp(category->categoryName(), "qt.qml.compiler") == 0)
+            category->setEnabled(QtWarningMsg, false);
+    }
+
+    static inline QLoggingCategory::CategoryFilter previous = nullptr;
+    static inline std::mutex lock_;
+};
 
 } // namespace
 
@@ -50,6 +83,7 @@ HighlightJs *HighlightJs::forThisThread()
 
 bool HighlightJs::load()
 {
+    const QuietCompiler quiet;
     engine_ = std::make_unique<QJSEngine>();
     // highlight.js reports through the console, which a bare engine lacks; its messages are not
     // the product's.
