@@ -23,14 +23,20 @@ struct Sample
     const char *file;
     const char *language;
 };
-constexpr Sample samples[] = {{"sample.swift", "swift"}, {"sample.cpp", "cpp"}};
+constexpr Sample samples[] = {{"cart.swift", "swift"}, {"cart.cpp", "cpp"}};
 
+// The sample file's lines, repeated to 200 lines (as highlightReference.mjs does).
 QString sampleText(const Sample &sample)
 {
     QFile file(QStringLiteral(HIGHLIGHT_SAMPLES "/") + QString::fromLatin1(sample.file));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing sample %s", sample.file);
-    return QString::fromUtf8(file.readAll());
+    QStringList block = QString::fromUtf8(file.readAll()).split(u'\n');
+    block.removeLast();
+    QStringList lines;
+    while (lines.size() < 200)
+        lines += block;
+    return lines.first(200).join(u'\n') + u'\n';
 }
 
 void BM_HighlightJsWarm(benchmark::State &state)

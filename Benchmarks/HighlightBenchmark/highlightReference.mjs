@@ -14,12 +14,16 @@ const require = createRequire(import.meta.url);
 const hljs = require('highlight.js');
 const here = dirname(fileURLToPath(import.meta.url));
 
-const samples = { swift: 'sample.swift', cpp: 'sample.cpp' };
+const samples = { swift: 'cart.swift', cpp: 'cart.cpp' };
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const result = {};
 for (const [language, file] of Object.entries(samples)) {
-  const code = readFileSync(join(here, 'samples', file), 'utf8');
+  // The sample file's lines, repeated to 200 lines (as HighlightBenchmark does).
+  const block = readFileSync(join(here, 'samples', file), 'utf8').split('\n').slice(0, -1);
+  let lines = [];
+  while (lines.length < 200) lines = lines.concat(block);
+  const code = lines.slice(0, 200).join('\n') + '\n';
   for (let i = 0; i < 20; i++) hljs.highlight(code, { language, ignoreIllegals: true });
   const runs = [];
   for (let run = 0; run < 5; run++) {

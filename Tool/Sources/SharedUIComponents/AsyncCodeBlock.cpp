@@ -12,40 +12,13 @@
 
 #include <cmath>
 
-namespace {
-
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
-
-} // namespace
-
 AsyncCodeBlock::AsyncCodeBlock(QObject *parent)
-    : QObject(parent), completionHintShown_(&UserDefaultPreferenceKeys::completionHintShown)
+    : CodeViewProperties(false, parent), completionHintShown_(&UserDefaultPreferenceKeys::completionHintShown)
 {
 }
 
-template<typename T>
-void AsyncCodeBlock::assign(T &field, const T &value)
-{
-    if (field == value)
-        return;
-    field = value;
-    emit changed();
-}
-
-void AsyncCodeBlock::setCode(const QString &code) { assign(code_, code); }
-void AsyncCodeBlock::setLanguage(const QString &language) { assign(language_, language); }
-void AsyncCodeBlock::setStartLineIndex(int index) { assign(startLineIndex_, index); }
-void AsyncCodeBlock::setScenario(const QString &scenario) { assign(scenario_, scenario); }
-void AsyncCodeBlock::setColorScheme(const QString &scheme) { assign(dark_, scheme == QStringLiteral("dark")); }
 void AsyncCodeBlock::setFirstLineIndent(double indent) { assign(firstLineIndent_, indent); }
 void AsyncCodeBlock::setLineHeight(double height) { assign(lineHeight_, height); }
-void AsyncCodeBlock::setFont(const QFont &font) { assign(font_, font); }
-void AsyncCodeBlock::setDroppingLeadingSpaces(bool dropping) { assign(droppingLeadingSpaces_, dropping); }
-void AsyncCodeBlock::setProposedForegroundColor(const QColor &color) { assign(proposedForegroundColor_, color); }
 void AsyncCodeBlock::setProposedBackgroundColor(const QColor &color) { assign(proposedBackgroundColor_, color); }
 void AsyncCodeBlock::setCurrentLineBackgroundColor(const QColor &color) { assign(currentLineBackgroundColor_, color); }
 void AsyncCodeBlock::setDimmedCharacterCount(int count) { assign(dimmedCharacterCount_, count); }
@@ -62,7 +35,7 @@ void AsyncCodeBlock::setHovering(bool hovering)
 
 QStringList AsyncCodeBlock::lines() const
 {
-    return TextLines::splitLines(code_, true, true);
+    return TextLines::splitLines(code(), true, true);
 }
 
 QString AsyncCodeBlock::visibleFirstLine() const
@@ -97,25 +70,25 @@ double AsyncCodeBlock::firstLineOffset() const
     if (all.isEmpty())
         return 0;
     const QString dimmed = GraphemeText::first(all.front(), dimmedCount());
-    return firstLineIndent_ - QFontMetricsF(font_).horizontalAdvance(dimmed);
+    return firstLineIndent_ - QFontMetricsF(font()).horizontalAdvance(dimmed);
 }
 
 double AsyncCodeBlock::glyphHeight() const
 {
-    const QFontMetricsF metrics(font_);
+    const QFontMetricsF metrics(font());
     return std::floor(metrics.ascent() + std::abs(metrics.descent()));
 }
 
 double AsyncCodeBlock::capHeight() const
 {
-    return QFontMetricsF(font_).capHeight();
+    return QFontMetricsF(font()).capHeight();
 }
 
 QColor AsyncCodeBlock::defaultForegroundColor() const
 {
-    if (proposedForegroundColor_.isValid())
-        return proposedForegroundColor_;
-    return withOpacity(dark_ ? QColor(Qt::white) : QColor(Qt::black), 0.85);
+    if (proposedForegroundColor().isValid())
+        return proposedForegroundColor();
+    return withOpacity(isDark() ? QColor(Qt::white) : QColor(Qt::black), 0.85);
 }
 
 QColor AsyncCodeBlock::dimmedForegroundColor() const
@@ -127,7 +100,7 @@ QColor AsyncCodeBlock::defaultBackgroundColor() const
 {
     if (proposedBackgroundColor_.isValid())
         return proposedBackgroundColor_;
-    return dark_ ? QColor::fromRgbF(0.1216f, 0.1216f, 0.1412f) : QColor(Qt::white);
+    return isDark() ? QColor::fromRgbF(0.1216f, 0.1216f, 0.1412f) : QColor(Qt::white);
 }
 
 QColor AsyncCodeBlock::firstRowBackgroundColor() const

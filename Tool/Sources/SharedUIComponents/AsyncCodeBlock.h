@@ -1,10 +1,9 @@
 #pragma once
 
+#include "CodeViewProperties.h"
+
 #include <Preferences/AppStorage.h>
 
-#include <QColor>
-#include <QFont>
-#include <QObject>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
@@ -14,22 +13,13 @@
 // row with a pill that opens a key hint; expanded, the other lines show in a panel below, placed
 // so that they start where the first line's left-out characters begin. The hint opens by itself
 // once per user ("CompletionHintShown").
-class AsyncCodeBlock : public QObject
+class AsyncCodeBlock : public CodeViewProperties
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString code READ code WRITE setCode NOTIFY changed)
-    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
-    Q_PROPERTY(int startLineIndex READ startLineIndex WRITE setStartLineIndex NOTIFY changed)
-    Q_PROPERTY(QString scenario READ scenario WRITE setScenario NOTIFY changed)
-    // "light" or "dark", from the view's environment.
-    Q_PROPERTY(QString colorScheme READ colorScheme WRITE setColorScheme NOTIFY changed)
     Q_PROPERTY(double firstLineIndent READ firstLineIndent WRITE setFirstLineIndent NOTIFY changed)
     Q_PROPERTY(double lineHeight READ lineHeight WRITE setLineHeight NOTIFY changed)
-    Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY changed)
-    Q_PROPERTY(bool droppingLeadingSpaces READ droppingLeadingSpaces WRITE setDroppingLeadingSpaces NOTIFY changed)
-    // Invalid colours when none is proposed.
-    Q_PROPERTY(QColor proposedForegroundColor READ proposedForegroundColor WRITE setProposedForegroundColor NOTIFY changed)
+    // Invalid colours when none is proposed; the scheme comes from the view's environment.
     Q_PROPERTY(QColor proposedBackgroundColor READ proposedBackgroundColor WRITE setProposedBackgroundColor NOTIFY changed)
     Q_PROPERTY(QColor currentLineBackgroundColor READ currentLineBackgroundColor WRITE setCurrentLineBackgroundColor NOTIFY changed)
     Q_PROPERTY(int dimmedCharacterCount READ dimmedCharacterCount WRITE setDimmedCharacterCount NOTIFY changed)
@@ -71,26 +61,10 @@ class AsyncCodeBlock : public QObject
 public:
     explicit AsyncCodeBlock(QObject *parent = nullptr);
 
-    QString code() const { return code_; }
-    void setCode(const QString &code);
-    QString language() const { return language_; }
-    void setLanguage(const QString &language);
-    int startLineIndex() const { return startLineIndex_; }
-    void setStartLineIndex(int index);
-    QString scenario() const { return scenario_; }
-    void setScenario(const QString &scenario);
-    QString colorScheme() const { return dark_ ? QStringLiteral("dark") : QStringLiteral("light"); }
-    void setColorScheme(const QString &scheme);
     double firstLineIndent() const { return firstLineIndent_; }
     void setFirstLineIndent(double indent);
     double lineHeight() const { return lineHeight_; }
     void setLineHeight(double height);
-    QFont font() const { return font_; }
-    void setFont(const QFont &font);
-    bool droppingLeadingSpaces() const { return droppingLeadingSpaces_; }
-    void setDroppingLeadingSpaces(bool dropping);
-    QColor proposedForegroundColor() const { return proposedForegroundColor_; }
-    void setProposedForegroundColor(const QColor &color);
     QColor proposedBackgroundColor() const { return proposedBackgroundColor_; }
     void setProposedBackgroundColor(const QColor &color);
     QColor currentLineBackgroundColor() const { return currentLineBackgroundColor_; }
@@ -135,24 +109,13 @@ public:
     Q_INVOKABLE void pillAppeared();
 
 signals:
-    void changed();
     void hoveringChanged();
 
 private:
-    template<typename T>
-    void assign(T &field, const T &value);
     qsizetype dimmedCount() const { return std::max(dimmedCharacterCount_, 0); }
 
-    QString code_;
-    QString language_;
-    int startLineIndex_ = 0;
-    QString scenario_;
-    bool dark_ = false;
     double firstLineIndent_ = 0;
     double lineHeight_ = 16;
-    QFont font_;
-    bool droppingLeadingSpaces_ = false;
-    QColor proposedForegroundColor_;
     QColor proposedBackgroundColor_;
     QColor currentLineBackgroundColor_;
     int dimmedCharacterCount_ = 0;

@@ -2,46 +2,18 @@
 
 #include "CodeHighlighting.h"
 
-namespace {
-
-QColor withOpacity(QColor color, double opacity)
+CodeBlock::CodeBlock(QObject *parent) : CodeViewProperties(true, parent)
 {
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
+    connect(this, &CodeViewProperties::changed, this, [this] { highlighted_ = false; });
 }
-
-} // namespace
-
-CodeBlock::CodeBlock(QObject *parent) : QObject(parent) {}
-
-template<typename T>
-void CodeBlock::assign(T &field, const T &value)
-{
-    if (field == value)
-        return;
-    field = value;
-    highlighted_ = false;
-    emit changed();
-}
-
-void CodeBlock::setCode(const QString &code) { assign(code_, code); }
-void CodeBlock::setLanguage(const QString &language) { assign(language_, language); }
-void CodeBlock::setStartLineIndex(int index) { assign(startLineIndex_, index); }
-void CodeBlock::setScenario(const QString &scenario) { assign(scenario_, scenario); }
-void CodeBlock::setColorScheme(const QString &scheme) { assign(dark_, scheme == QStringLiteral("dark")); }
-void CodeBlock::setFirstLinePrecedingSpaceCount(int count) { assign(firstLinePrecedingSpaceCount_, count); }
-void CodeBlock::setFont(const QFont &font) { assign(font_, font); }
-void CodeBlock::setDroppingLeadingSpaces(bool dropping) { assign(droppingLeadingSpaces_, dropping); }
-void CodeBlock::setProposedForegroundColor(const QColor &color) { assign(proposedForegroundColor_, color); }
-void CodeBlock::setWrapCode(bool wrap) { assign(wrapCode_, wrap); }
 
 void CodeBlock::highlightIfNeeded() const
 {
     if (highlighted_)
         return;
-    const QString text = QString(std::max(firstLinePrecedingSpaceCount_, 0), u' ') + code_;
-    const AttributedString formatted = CodeHighlighting::highlightedCodeBlock(text, language_, scenario_, !dark_, font_);
-    CodeHighlighting::Lines lines = CodeHighlighting::convertToCodeLines(formatted, middleDotColor(), droppingLeadingSpaces_, true);
+    const QString text = QString(std::max(firstLinePrecedingSpaceCount_, 0), u' ') + code();
+    const AttributedString formatted = CodeHighlighting::highlightedCodeBlock(text, language(), scenario(), !isDark(), font());
+    CodeHighlighting::Lines lines = CodeHighlighting::convertToCodeLines(formatted, middleDotColor(), droppingLeadingSpaces(), true);
     highlightedCode_ = std::move(lines.code);
     commonPrecedingSpaceCount_ = lines.commonLeadingSpaceCount;
     highlighted_ = true;
@@ -64,7 +36,7 @@ QVariantList CodeBlock::rows() const
     QVariantList rows;
     const QList<AttributedString> &lines = highlightedCode();
     for (qsizetype index = 0; index < lines.size(); ++index)
-        rows.append(QVariantMap{{QStringLiteral("number"), QString::number(startLineIndex_ + index + 1)},
+        rows.append(QVariantMap{{QStringLiteral("number"), QString::number(startLineIndex() + index + 1)},
                                 {QStringLiteral("html"), lines[index].toHtml()}});
     return rows;
 }
@@ -77,11 +49,12 @@ QString CodeBlock::columnLabel() const
 
 QColor CodeBlock::baseColor() const
 {
-    if (proposedForegroundColor_.isValid())
-        return proposedForegroundColor_;
-    return dark_ ? QColor(Qt::white) : QColor(Qt::black);
+    if (proposedForegroundColor().isValid())
+        return proposedForegroundColor();
+    return isDark() ? QColor(Qt::white) : QColor(Qt::black);
 }
 
-QColor CodeBlock::lineNumberColor() const { return withOpacity(baseColor(), 0.5); }
-QColor CodeBlock::codeColor() const { return withOpacity(baseColor(), 0.3); }
-QColor CodeBlock::middleDotColor() const { return CodeHighlighting::schemeColor(!dark_, 0.1); }
+QColor CodeBlock::middleDotColor() const
+{
+    return CodeHighlighting::schemeColor(!isDark(), 0.1);
+}
