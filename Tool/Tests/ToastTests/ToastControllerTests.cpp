@@ -57,15 +57,15 @@ TEST(ToastController, twoEqualToastsAreShownApartAndLeaveApart)
     ASSERT_TRUE(waitForSignals(changes, 1));
     controller.toast(QStringLiteral("same"), ToastType::warning, QStringLiteral("space"));
     ASSERT_TRUE(waitForSignals(changes, 2));
-    const QList<Message> both = controller.messages();
+    const QList<Message> both = changes[1].front().value<QList<Message>>();
     ASSERT_EQ(both.size(), 2);
     EXPECT_NE(both[0].id, both[1].id);
     EXPECT_NE(both[0], both[1]);
 
-    ASSERT_TRUE(waitForSignals(changes, 3));
-    EXPECT_EQ(controller.messages(), QList<Message>{both[1]});
+    // Each leaves by its own timer: the first one first, then the second.
     ASSERT_TRUE(waitForSignals(changes, 4));
-    EXPECT_TRUE(controller.messages().isEmpty());
+    EXPECT_EQ(changes[2].front().value<QList<Message>>(), QList<Message>{both[1]});
+    EXPECT_TRUE(changes[3].front().value<QList<Message>>().isEmpty());
 }
 
 TEST(ToastController, aToastFromAWorkerThreadChangesNothingUntilTheLoopRuns)

@@ -42,7 +42,8 @@ TEST(ToastFeature, startsObservingOnce)
 
 TEST(ToastFeature, mirrorsTheControllerOnceStarted)
 {
-    ToastController controller({}, 300ms);
+    // Long enough that the mirror is seen with all three before the first leaves.
+    ToastController controller({}, 1000ms);
     Store store(controller);
     store.send(Toast::Start{});
     for (const char *content : {"a", "b", "c"})
