@@ -35,3 +35,12 @@ if grep -q BM_ConnectionToStandInAgent "$build_dir/AgentLinkBenchmark.json" 2>/d
   echo "== agent link summary"
   python3 Benchmarks/AgentLinkBenchmark/agentLinkSummary.py "$build_dir/AgentLinkBenchmark.json" "$build_dir/vscode-jsonrpc.json"
 fi
+
+# The code highlighting against the same highlight.js under Node, in the same run, and the ratios
+# (docs/PERFORMANCE.md). Skipped when a filter left the highlighting out.
+if grep -q BM_HighlightJsWarm "$build_dir/HighlightBenchmark.json" 2>/dev/null; then
+  echo "== highlight.js under Node"
+  node Benchmarks/HighlightBenchmark/highlightReference.mjs | tee "$build_dir/highlight-node.json"
+  echo "== highlighting summary"
+  python3 Benchmarks/HighlightBenchmark/highlightSummary.py "$build_dir/HighlightBenchmark.json" "$build_dir/highlight-node.json"
+fi

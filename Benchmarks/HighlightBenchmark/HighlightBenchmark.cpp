@@ -1,0 +1,90 @@
+// The code highlighting: 200 lines of Swift and of C++ highlighted by highlight.js in the
+// wrapper's engine (warm: the engine of the thread is loaded), the whole highlighting of a code
+// block (highlight.js, its HTML read into coloured runs, the theme), and the first load of an
+// engine on a new thread. highlightReference.mjs measures the same highlight.js under Node in the
+// same run (scripts/bench.sh); docs/PERFORMANCE.md records the ratios.
+
+#include <SharedUIComponents/CodeHighlighting.h>
+#include <SharedUIComponents/HighlightJs.h>
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+struct Sample
+{
+    const char *file;
+    const char *language;
+};
+constexpr Sample samples[] = {{"cart.swift", "swift"}, {"cart.cpp", "cpp"}};
+
+// The sample file's lines, repeated to 200 lines (as highlightReference.mjs does).
+QString sampleText(const Sample &sample)
+{
+    QFile file(QStringLiteral(HIGHLIGHT_SAMPLES "/") + QString::fromLatin1(sample.file));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing sample %s", sample.file);
+    QStringList block = QString::fromUtf8(file.readAll()).split(u'\n');
+    block.removeLast();
+    QStringList lines;
+    while (lines.size() < 200)
+        lines += block;
+    return lines.first(200).join(u'\n') + u'\n';
+}
+
+void BM_HighlightJsWarm(benchmark::State &state)
+{
+    const Sample &sample = samples[state.range(0)];
+    const QString code = sampleText(sample);
+    const QString language = QString::fromLatin1(sample.language);
+    HighlightJs *engine = HighlightJs::forThisThread();
+    engine->highlightHtml(code, language);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine->highlightHtml(code, language));
+    state.SetLabel(sample.language);
+}
+BENCHMARK(BM_HighlightJsWarm)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_HighlightedCodeBlock(benchmark::State &state)
+{
+    const Sample &sample = samples[state.range(0)];
+    const QString code = sampleText(sample);
+    const QString language = QString::fromLatin1(sample.language);
+    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    CodeHighlighting::highlightedCodeBlock(code, language, QString(), true, font);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CodeHighlighting::highlightedCodeBlock(code, language, QString(), true, font));
+    state.SetLabel(sample.language);
+}
+BENCHMARK(BM_HighlightedCodeBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Each iteration loads highlight.js on a thread of its own (which is what the first highlight of
+// a thread pays) and highlights the Swift sample once.
+void BM_FirstLoadAndHighlight(benchmark::State &state)
+{
+    const QString code = sampleText(samples[0]);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::thread([&] { benchmark::DoNotOptimize(HighlightJs::forThisThread()->highlightHtml(code, QStringLiteral("swift"))); }).join();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_FirstLoadAndHighlight)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

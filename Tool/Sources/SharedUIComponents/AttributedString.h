@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Text with a foreground colour and a font per run; the runs cover the text in order, without
+// gaps. Lengths and positions count UTF-16 units. A run without a colour takes the view's default.
+class AttributedString
+{
+public:
+    struct Run
+    {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        std::optional<QColor> foreground;
+        QFont font;
+
+        bool operator==(const Run &other) const = default;
+    };
+
+    AttributedString() = default;
+    AttributedString(const QString &text, std::optional<QColor> foreground, const QFont &font);
+
+    const QString &text() const { return text_; }
+    const QList<Run> &runs() const { return runs_; }
+    // The colour at a position; nothing past the end or where the run has none.
+    std::optional<QColor> foregroundAt(qsizetype position) const;
+
+    void append(const QString &text, std::optional<QColor> foreground, const QFont &font);
+    // The substring with its runs, clipped to the text.
+    AttributedString mid(qsizetype position, qsizetype length) const;
+    void removeFirst(qsizetype count);
+    // Each unit in the range becomes `replacement`, in the colour, keeping its font.
+    void replace(qsizetype start, qsizetype length, QChar replacement, const QColor &foreground);
+
+    // Rich text for a Text item: one span per run with its colour, white space kept.
+    QString toHtml() const;
+
+    bool operator==(const AttributedString &other) const = default;
+
+private:
+    // Makes a run boundary at the position.
+    void splitAt(qsizetype position);
+
+    QString text_;
+    QList<Run> runs_;
+};

@@ -1,0 +1,98 @@
+#include "FontPicker.h"
+
+#include <QJSEngine>
+#include <QLocale>
+
+FontManagerDelegate::FontManagerDelegate(QFont font, std::function<void(const QFont &)> onSelection)
+    : font_(std::move(font)), onSelection_(std::move(onSelection))
+{
+}
+
+void FontManagerDelegate::changeFont(FontManager &sender)
+{
+    // Every change in one opening converts the font of the moment the panel was opened.
+    onSelection_(sender.convertFont(font_));
+}
+
+FontManager &FontManager::shared()
+{
+    static auto *manager = new FontManager();
+    return *manager;
+}
+
+FontManager *FontManager::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(&shared(), QJSEngine::CppOwnership);
+    return &shared();
+}
+
+void FontManager::setPanelFont(const QFont &font)
+{
+    panelFont_ = font;
+    emit panelFontChanged();
+}
+
+void FontManager::orderOut()
+{
+    if (!visible_)
+        return;
+    visible_ = false;
+    emit visibilityChanged();
+}
+
+void FontManager::orderBack()
+{
+    if (visible_)
+        return;
+    visible_ = true;
+    emit visibilityChanged();
+}
+
+QFont FontManager::convertFont(const QFont &) const
+{
+    // The panel offers whole fonts: its choice is the font.
+    return panelFont_;
+}
+
+void FontManager::choose(const QFont &font)
+{
+    setPanelFont(font);
+    if (target_)
+        target_->changeFont(*this);
+}
+
+FontPicker::FontPicker(QObject *parent)
+    : FontPicker([this] { return own_; }, [this](const QFont &font) { own_ = font; }, parent)
+{
+}
+
+FontPicker::FontPicker(Read read, Write write, QObject *parent)
+    : QObject(parent), read_(std::move(read)), write_(std::move(write))
+{
+}
+
+void FontPicker::setFont(const QFont &font)
+{
+    write_(font);
+    emit fontChanged();
+}
+
+QString FontPicker::fontText() const
+{
+    return fontText(font(), QLocale());
+}
+
+QString FontPicker::fontText(const QFont &font, const QLocale &locale)
+{
+    return font.family() + QStringLiteral(" - ") + locale.toString(font.pointSizeF(), 'f', 1) + QStringLiteral("pt");
+}
+
+void FontPicker::showFontPanel()
+{
+    FontManager &manager = FontManager::shared();
+    manager.orderOut();
+    fontManagerDelegate_ = std::make_unique<FontManagerDelegate>(font(), [this](const QFont &chosen) { setFont(chosen); });
+    manager.setTarget(fontManagerDelegate_.get());
+    manager.setPanelFont(font());
+    manager.orderBack();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <Support/AwaitHelpers.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A headless window showing one view made from QML text, with the module's types at hand.
+class ViewHarness
+{
+public:
+    // `initial` sets required properties of the root.
+    bool show(const QByteArray &qml, const QVariantMap &initial = {}, QSize size = {400, 300})
+    {
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.resize(size);
+        view.show();
+        if (!TestSupport::waitUntil([&] { return view.isExposed(); }))
+            return false;
+        // The pointer rests in the far corner, away from every view's hover area.
+        QTest::mouseMove(&view, QPoint(size.width() - 1, size.height() - 1));
+        QQmlComponent component(view.engine());
+        component.setData(qml, QUrl(QStringLiteral("qrc:/Harness.qml")));
+        // In the window before it completes, so that its popups find the window.
+        root.reset(qobject_cast<QQuickItem *>(component.beginCreate(view.engine()->rootContext())));
+        if (!root) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return false;
+        }
+        component.setInitialProperties(root.get(), initial);
+        root->setParentItem(view.contentItem());
+        component.completeCreate();
+        return true;
+    }
+
+    // Every item of that object name below the root, in tree order, visible ones only on request.
+    QList<QQuickItem *> items(const QString &name, bool visibleOnly = true) const
+    {
+        QList<QQuickItem *> found;
+        QList<QQuickItem *> pending{root.get()};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeFirst();
+            if (item->objectName() == name && (!visibleOnly || item->isVisible()))
+                found.append(item);
+            pending = item->childItems() + pending;
+        }
+        return found;
+    }
+
+    QQuickItem *item(const QString &name) const
+    {
+        const QList<QQuickItem *> found = items(name, false);
+        EXPECT_EQ(found.size(), 1) << name.toStdString();
+        return found.value(0);
+    }
+
+    static QRectF sceneRect(const QQuickItem *item)
+    {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
+
+    QQuickView view;
+    std::unique_ptr<QQuickItem> root;
+};
