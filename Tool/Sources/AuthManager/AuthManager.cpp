@@ -32,9 +32,10 @@ QCoro::Task<bool> AuthManager::doAuthFromLsp(AuthHandover handover)
     const std::shared_ptr<AuthManager> self = shared_from_this();
     const AuthRequest request{handover.userId,       handover.accessToken,  handover.nickName, handover.userName,
                               handover.enterpriseId, handover.refreshToken, handover.domain};
+    const std::shared_ptr<LspService> agent = agent_();
     bool accepted = false;
     try {
-        accepted = (co_await agent_()->authenticate(request)).authenticated;
+        accepted = (co_await agent->authenticate(request)).authenticated;
     } catch (const std::exception &error) {
         Logger::service().error(QString::fromUtf8(error.what()));
         co_return false;
@@ -55,8 +56,10 @@ QCoro::Task<bool> AuthManager::doAuthFromLsp(AuthHandover handover)
 QCoro::Task<void> AuthManager::setCustomEndpoint()
 {
     const std::shared_ptr<AuthManager> self = shared_from_this();
+    const std::shared_ptr<LspService> agent = agent_();
+    const QString endpoint = config_->resolvedEndpoint();
     try {
-        const SetRuntimeEndpointResponse response = co_await agent_()->setRuntimeEndpoint(config_->resolvedEndpoint());
+        const SetRuntimeEndpointResponse response = co_await agent->setRuntimeEndpoint(endpoint);
         if (response.endpoint && !response.endpoint->isEmpty())
             Logger::service().info(QStringLiteral("set runtime endpoint success"));
     } catch (const std::exception &error) {

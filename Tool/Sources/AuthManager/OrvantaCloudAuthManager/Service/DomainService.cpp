@@ -88,6 +88,7 @@ QCoro::Task<void> DomainService::DoGetAccount()
     const AccountInfo account = data.accounts->front();
     accountInfo_ = account;
     getLoginAccountTimer_->cancel();
+    const AuthHandover handover = handoverOf(account, token->accessToken, token->refreshToken, token->domain);
     const std::shared_ptr<AuthManager> auth = auth_;
-    co_await auth->doAuthFromLsp(handoverOf(account, token->accessToken, token->refreshToken, token->domain));
+    co_await auth->doAuthFromLsp(handover);
 }

@@ -53,10 +53,12 @@ QCoro::Task<void> ExternalLinkV2Service::refreshToken(std::shared_ptr<Authentica
     if (!guard || !hasText(renewed.accessToken) || !hasText(renewed.refreshToken))
         co_return;
     const auto text = [](const std::optional<QString> &value) { return value.value_or(QString()); };
+    // Built before the co_await: GCC 12 destroys a braced temporary inside one twice.
+    const AuthHandover handover{text(session->userId()),       text(session->userName()),       text(session->nickname()),
+                                text(session->enterpriseId()), text(session->enterpriseName()), renewed.accessToken,
+                                renewed.refreshToken,          text(session->domain())};
     const std::shared_ptr<AuthManager> auth = auth_;
-    co_await auth->doAuthFromLsp(AuthHandover{text(session->userId()), text(session->userName()), text(session->nickname()),
-                                              text(session->enterpriseId()), text(session->enterpriseName()), renewed.accessToken,
-                                              renewed.refreshToken, text(session->domain())});
+    co_await auth->doAuthFromLsp(handover);
 }
 
 void ExternalLinkV2Service::startCheckLoginStatusTimer(const QString &state)
@@ -110,6 +112,7 @@ QCoro::Task<void> ExternalLinkV2Service::DoGetAccount(QString state)
         co_return;
     accountInfo_ = account;
     getLoginAccountTimer_->cancel();
+    const AuthHandover handover = handoverOf(account, token->accessToken, token->refreshToken, token->domain);
     const std::shared_ptr<AuthManager> auth = auth_;
-    co_await auth->doAuthFromLsp(handoverOf(account, token->accessToken, token->refreshToken, token->domain));
+    co_await auth->doAuthFromLsp(handover);
 }

@@ -55,6 +55,8 @@ QCoro::Task<bool> PollingAuthService::adoptSession(std::shared_ptr<Authenticated
         chosen = accounts.begin();
     }
     accountInfo_ = *chosen;
+    const AuthHandover handover = handoverOf(*chosen, session->accessToken(), session->refreshToken(), session->domain());
     const std::shared_ptr<AuthManager> auth = auth_;
-    co_return co_await auth->doAuthFromLsp(handoverOf(*chosen, session->accessToken(), session->refreshToken(), session->domain()));
+    const bool accepted = co_await auth->doAuthFromLsp(handover);
+    co_return accepted;
 }
