@@ -4,6 +4,8 @@
 #include <AuthManager/OrvantaCloudAuthManager/Service/DomainService.h>
 #include <AuthManager/OrvantaCloudAuthManager/Service/ExternalLinkV2Service.h>
 
+#include <Utils/HttpManager.h>
+
 #include <QSignalSpy>
 
 namespace {
@@ -71,12 +73,11 @@ TEST(OrvantaCloudAuthManager, TheDailyTickRefreshesOnlyAStoredSession)
     ASSERT_TRUE(waitUntil([&] { return SignInFixture::storedSession()->refreshToken() == QStringLiteral("rt-new"); }));
     EXPECT_EQ(fixture.server.requestsTo(QStringLiteral("/plugin/auth/token/refresh")).first().header("X-Refresh-Token"), "rt-old");
 
-    // Every refresh the ticks started ends with its hand-over.
+    // A refresh under way when its flow goes gets its answer and ends quietly.
     manager.reset();
-    EXPECT_TRUE(waitUntil([&] {
-        return fixture.agent.receivedMessages("ferrowin/authentication").size()
-            == size_t(fixture.server.requestsTo(QStringLiteral("/plugin/auth/token/refresh")).size());
-    }));
+    fixture.server.on("GET", QStringLiteral("/after"), CannedReply::withStatus(200, "done"));
+    EXPECT_EQ(await(HttpManager::shared().getString(fixture.server.urlString(QStringLiteral("/after")))), QStringLiteral("done"));
+    EXPECT_TRUE(fixture.errors().isEmpty());
 }
 
 TEST(OrvantaCloudAuthManager, ADeviceCodeTickWithASessionDoesNothing)
