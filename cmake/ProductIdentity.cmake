@@ -9,9 +9,17 @@ set(NAVELLO_EXTENSION_SERVICE_NAME "FerrowinNavelloService" CACHE STRING "EXTENS
 set(NAVELLO_EXTENSION_NAME "FerrowinNavelloExtension" CACHE STRING "EXTENSION_NAME")
 set(NAVELLO_APP_VERSION "${PROJECT_VERSION}" CACHE STRING "APP_VERSION")
 set(NAVELLO_BUNDLE_VERSION "1" CACHE STRING "CFBundleVersion")
-set(NAVELLO_LOGIN_PROTOCOL "https" CACHE STRING "EXTENSION_LOGIN_PROTOCOL")
-set(NAVELLO_LOGIN_DOMAIN "navello.orvanta.dev" CACHE STRING "EXTENSION_LOGIN_DOMAIN")
-set(NAVELLO_LOGIN_TYPE "ferrowin" CACHE STRING "EXTENSION_LOGIN_TYPE")
+# The sign-in configuration; a key left empty is left out of the Info.plist, and without the
+# protocol and the domain the product has no sign-in endpoint.
+set(NAVELLO_LOGIN_PROTOCOL "" CACHE STRING "EXTENSION_LOGIN_PROTOCOL")
+set(NAVELLO_LOGIN_DOMAIN "" CACHE STRING "EXTENSION_LOGIN_DOMAIN")
+set(NAVELLO_LOGIN_TYPE "" CACHE STRING "EXTENSION_LOGIN_TYPE")
+set(NAVELLO_LOGIN_KEYS "")
+foreach(key PROTOCOL DOMAIN TYPE)
+  if(NOT NAVELLO_LOGIN_${key} STREQUAL "")
+    string(APPEND NAVELLO_LOGIN_KEYS "\t<key>EXTENSION_LOGIN_${key}</key>\n\t<string>${NAVELLO_LOGIN_${key}}</string>\n")
+  endif()
+endforeach()
 
 # The bundle, laid out as on macOS.
 set(NAVELLO_BUNDLE_DIR "${CMAKE_BINARY_DIR}/${NAVELLO_HOST_APP_NAME}.app")

@@ -71,6 +71,13 @@ CannedReply CannedReply::endlessJson(QByteArray chunk)
     return reply;
 }
 
+CannedReply CannedReply::delayedJson(QByteArray body, std::chrono::milliseconds delay)
+{
+    CannedReply reply = json(std::move(body));
+    reply.delay = delay;
+    return reply;
+}
+
 LoopbackHttpServer::LoopbackHttpServer() : recorder_(new RequestTargetRecorder(this))
 {
     if (!recorder_->listen(QHostAddress::LocalHost, 0))
@@ -130,13 +137,22 @@ bool LoopbackHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSo
     const CannedReply reply = route == routes_.end() ? CannedReply::withStatus(404) : route->second(recorded);
 
     QHttpServerResponder responder = makeResponder(request, socket);
+    if (reply.delay.count() > 0 && !reply.neverAnswered) {
+        opened(recorded.path());
+        // Answered later, unless the connection goes first; the socket owns the pending answer.
+        auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+        QTimer::singleShot(reply.delay, socket, [this, held, reply, path = recorded.path()] {
+            writeHead(*held, reply);
+            writeWhole(*held, reply);
+            closed(path);
+        });
+        return true;
+    }
     if (reply.neverAnswered) {
         stalled_.push_back(std::move(responder));
         return true;
     }
-    responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
-    for (const auto &[name, value] : reply.headers)
-        responder.writeHeader(name, value);
+    writeHead(responder, reply);
     if (reply.endless) {
         sendWithoutEnd(std::move(responder), socket, reply);
         return true;
@@ -147,9 +163,40 @@ bool LoopbackHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSo
         stalled_.push_back(std::move(responder));
         return true;
     }
+    opened(recorded.path());
+    writeWhole(responder, reply);
+    closed(recorded.path());
+    return true;
+}
+
+void LoopbackHttpServer::writeHead(QHttpServerResponder &responder, const CannedReply &reply)
+{
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
+    for (const auto &[name, value] : reply.headers)
+        responder.writeHeader(name, value);
+}
+
+void LoopbackHttpServer::writeWhole(QHttpServerResponder &responder, const CannedReply &reply)
+{
     responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
     responder.writeBody(reply.body);
-    return true;
+}
+
+void LoopbackHttpServer::opened(const QString &path)
+{
+    auto &[now, most] = open_[path];
+    most = std::max(most, ++now);
+}
+
+void LoopbackHttpServer::closed(const QString &path)
+{
+    --open_[path].first;
+}
+
+int LoopbackHttpServer::mostOpenAtOnce(const QString &path) const
+{
+    const auto counts = open_.find(path);
+    return counts == open_.end() ? 0 : counts->second.second;
 }
 
 void LoopbackHttpServer::sendWithoutEnd(QHttpServerResponder responder, QTcpSocket *socket, const CannedReply &reply)

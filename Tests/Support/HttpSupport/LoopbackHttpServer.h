@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -52,6 +53,8 @@ struct CannedReply
     std::optional<qint64> announcedLength;
     // The body is the chunk repeated without end, for as long as the client reads.
     bool endless = false;
+    // The reply is sent this long after the request came (a slow server).
+    std::chrono::milliseconds delay{0};
 
     static CannedReply withStatus(int status, QByteArray body = {});
     static CannedReply json(QByteArray body, int status = 200);
@@ -59,6 +62,7 @@ struct CannedReply
     static CannedReply stalled();
     static CannedReply announcing(qint64 length);
     static CannedReply endlessJson(QByteArray chunk);
+    static CannedReply delayedJson(QByteArray body, std::chrono::milliseconds delay);
 };
 
 // An HTTP/1.1 server on 127.0.0.1 at a free port, answering from routes the test sets and
@@ -86,6 +90,8 @@ public:
     QList<RecordedRequest> requestsTo(const QString &path) const;
     // How many requests are being held open by stalled(), announcing() or endless replies.
     qsizetype stalledCount() const { return static_cast<qsizetype>(stalled_.size()); }
+    // The largest number of requests to the path that were waiting for their replies at once.
+    int mostOpenAtOnce(const QString &path) const;
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -93,6 +99,11 @@ protected:
 
 private:
     void sendWithoutEnd(QHttpServerResponder responder, QTcpSocket *socket, const CannedReply &reply);
+    static void writeHead(QHttpServerResponder &responder, const CannedReply &reply);
+    // The body with its length, after the head.
+    static void writeWhole(QHttpServerResponder &responder, const CannedReply &reply);
+    void opened(const QString &path);
+    void closed(const QString &path);
 
     RequestTargetRecorder *recorder_;
     quint16 port_ = 0;
@@ -100,6 +111,7 @@ private:
     mutable QMutex mutex_;
     QList<RecordedRequest> requests_;
     std::vector<QHttpServerResponder> stalled_;
+    std::map<QString, std::pair<int, int>> open_; // path -> (open now, most open at once)
 };
 
 } // namespace TestSupport

@@ -15,3 +15,12 @@ qint64 readJsonInteger(const nlohmann::json &value)
         return value.get<qint64>();
     throw nlohmann::json::type_error::create(302, std::string("type must be an integer, but is ") + value.type_name(), &value);
 }
+
+void readOptionalJsonInteger(const nlohmann::json &object, std::string_view key, std::optional<qint64> &field)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        field.reset();
+    else
+        field = readJsonInteger(*it);
+}

@@ -4,6 +4,12 @@
 
 #include <QtGlobal>
 
+#include <optional>
+#include <string_view>
+
 // Reads a JSON integer that must fit in 64 signed bits. Unlike nlohmann's own conversion it
 // refuses booleans and numbers with a fraction, which a record's integer field never holds.
 qint64 readJsonInteger(const nlohmann::json &value);
+
+// Reads a member that may be missing or null (both give an absent value) as readJsonInteger does.
+void readOptionalJsonInteger(const nlohmann::json &object, std::string_view key, std::optional<qint64> &field);

@@ -1,42 +1,16 @@
 #include <Logger/ProductConfiguration.h>
 
-#include <Platform/Bundle.h>
-#include <Platform/PropertyList.h>
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
 #include "QStringPrinter.h"
+
+#include <Support/TemporaryMainBundle.h>
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A bundle of its own as the main bundle, for one test.
-class TemporaryMainBundle
-{
-public:
-    TemporaryMainBundle()
-    {
-        EXPECT_TRUE(QDir().mkpath(bundle_.contentsPath()));
-        Platform::Bundle::setMainBundlePath(bundle_.bundlePath());
-    }
-    ~TemporaryMainBundle() { Platform::Bundle::setMainBundlePath({}); }
-
-    void writeInfo(const QVariant &info) const
-    {
-        const std::optional<QByteArray> xml = Platform::PropertyList::toXml(info);
-        ASSERT_TRUE(xml);
-        QFile file(bundle_.infoPlistPath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(*xml);
-    }
-
-private:
-    QTemporaryDir folder_;
-    Platform::Bundle bundle_{folder_.filePath(QStringLiteral("Test.app"))};
-};
+using TestSupport::TemporaryMainBundle;
 
 TEST(ProductConfiguration, WithoutInfoPlistGivesTheDefaults)
 {
