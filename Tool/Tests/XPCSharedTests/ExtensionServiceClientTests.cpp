@@ -1,5 +1,7 @@
 #include "ExtensionServiceFixture.h"
 
+#include <QCoreApplication>
+
 #include <XPCShared/CancellationError.h>
 #include <XPCShared/ExtensionServiceRequests.h>
 #include <XPCShared/NoDataError.h>
@@ -241,6 +243,8 @@ TEST_F(ExtensionServiceTest, AKilledServiceMakesTheNextCallAskTheBridgeAgain)
 
     service->kill();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !log->messagesContaining(QStringLiteral("XPCService Invalidated")).isEmpty(); }));
+    // The client hears of it from the event loop, right after the line.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     auto replacement = std::make_unique<Fake>(Fake::Role::extensionService);
     ASSERT_TRUE(replacement->start());
     handOut(*replacement);
