@@ -7,6 +7,7 @@
 
 #include "../AgentProcessBenchmarkMain.h"
 
+#include <Logger/ProductConfiguration.h>
 #include <XPCShared/XPCExtensionService.h>
 #include <XPCShared/XPCProtocol.h>
 

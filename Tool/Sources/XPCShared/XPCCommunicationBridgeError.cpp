@@ -1,6 +1,6 @@
 #include "XPCCommunicationBridgeError.h"
 
-#include "ErrorDescription.h"
+#include <Utils/ErrorDescription.h>
 
 XPCCommunicationBridgeError XPCCommunicationBridgeError::xpcServiceError(std::exception_ptr underlying)
 {

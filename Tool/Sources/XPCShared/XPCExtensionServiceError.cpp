@@ -1,6 +1,6 @@
 #include "XPCExtensionServiceError.h"
 
-#include "ErrorDescription.h"
+#include <Utils/ErrorDescription.h>
 
 XPCExtensionServiceError XPCExtensionServiceError::xpcServiceError(std::exception_ptr underlying)
 {

@@ -4,5 +4,5 @@
 
 #include <exception>
 
-// The description of a caught error, for the errors that carry another one.
+// The description of a caught error: its what(), or "unknown error" for what is no std::exception.
 QString errorDescription(const std::exception_ptr &error);
