@@ -28,9 +28,6 @@ public:
     QCoro::Task<void> quit();
     QCoro::Task<void> updateServiceEndpoint(XPCListenerEndpoint endpoint);
 
-    // Kept for the library's users; nothing here reads or sets it.
-    std::optional<XPCListenerEndpoint> serviceEndpoint;
-
 private:
     template<typename T>
     QCoro::Task<T> call(XPCMessage message, std::function<T(const QDBusMessage &)> convert);

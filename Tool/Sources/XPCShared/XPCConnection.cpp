@@ -159,7 +159,8 @@ QCoro::Task<void> XPCConnection::verify(std::weak_ptr<XPCConnection> connection,
 void XPCConnection::send(const QString &peer, const XPCMessage &message, ReplyHandler onReply, FailureHandler onClosed)
 {
     if (closed_) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [onClosed] { onClosed(std::make_exception_ptr(closedError())); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [onClosed] { onClosed(std::make_exception_ptr(closedError())); }, Qt::QueuedConnection);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(peer, protocol_.objectPath(), protocol_.interfaceName(), message.method);

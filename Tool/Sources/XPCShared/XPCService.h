@@ -42,8 +42,6 @@ public:
     std::shared_ptr<XPCConnection> connection();
 
     void setDelegate(std::weak_ptr<XPCServiceDelegate> delegate) { delegate_ = std::move(delegate); }
-    bool isInvalidated() const { return isInvalidated_; }
-    const Kind &kind() const { return kind_; }
 
 private:
     XPCService(Kind kind, const XPCProtocol &interface, const Logger &logger, std::weak_ptr<XPCServiceDelegate> delegate, XPCConnectionOptions options);
