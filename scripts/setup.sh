@@ -17,8 +17,9 @@ debian_packages=(
   nlohmann-json3-dev libsecret-1-dev libsecret-1-0 libsystemd-dev libplist-dev
   # an independent Secret Service client for the keychain tests
   libsecret-tools
-  # session bus and keyring for the tests and the product
-  dbus dbus-bin gnome-keyring
+  # session bus and keyring for the tests and the product; a bus daemon of their own and gdbus
+  # (introspection) for the background-service tests
+  dbus dbus-bin dbus-daemon libglib2.0-bin gnome-keyring
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev python3
   # Chinese UI texts

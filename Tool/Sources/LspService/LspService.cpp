@@ -19,6 +19,7 @@
 #include <SuggestionBasic/CodeLanguage.h>
 #include <SuggestionBasic/Graphemes.h>
 #include <Utils/DetachedTask.h>
+#include <Utils/ErrorDescription.h>
 
 #include <QCoreApplication>
 
@@ -40,17 +41,6 @@ InitializeParams initializeParams(std::vector<WorkspaceFolder> workspaceFolders,
     return params;
 }
 
-QString descriptionOf(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &exception) {
-        return QString::fromUtf8(exception.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 // Runs the shared controller's start; a failure ends the process, since the product cannot work
 // without its agent.
 QCoro::Task<void> startOrExit(QCoro::Task<void> start)
@@ -59,7 +49,7 @@ QCoro::Task<void> startOrExit(QCoro::Task<void> start)
         co_await std::move(start);
     } catch (...) {
         Logger::service().error(QStringLiteral("Lsp server create failed and exit."));
-        std::fprintf(stderr, "Error creating data channel: %s\n", qPrintable(descriptionOf(std::current_exception())));
+        std::fprintf(stderr, "Error creating data channel: %s\n", qPrintable(errorDescription(std::current_exception())));
         std::fflush(stderr);
         std::exit(EXIT_FAILURE);
     }

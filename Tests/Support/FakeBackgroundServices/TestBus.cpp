@@ -1,0 +1,78 @@
+#include "TestBus.h"
+
+#include <Support/AwaitHelpers.h>
+
+#include <Platform/Bundle.h>
+#include <Platform/PropertyList.h>
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace TestSupport {
+
+ScopedProductIdentity::ScopedProductIdentity()
+    : base_(QStringLiteral("com.orvanta.navello.test.t") + QUuid::createUuid().toString(QUuid::Id128))
+{
+    const QString contents = folder_.filePath(QStringLiteral("Test.app/Contents"));
+    QDir().mkpath(contents);
+    QFile info(contents + QStringLiteral("/Info.plist"));
+    if (!info.open(QIODevice::WriteOnly) || info.write(Platform::PropertyList::toXml(QVariantMap{{QStringLiteral("BUNDLE_IDENTIFIER_BASE"), base_}}).value()) < 0)
+        ADD_FAILURE() << "cannot write the test's Info.plist";
+    info.close();
+    Platform::Bundle::setMainBundlePath(folder_.filePath(QStringLiteral("Test.app")));
+}
+
+ScopedProductIdentity::~ScopedProductIdentity()
+{
+    Platform::Bundle::setMainBundlePath({});
+}
+
+OpenBus::OpenBus() : connectionName_(QStringLiteral("open-bus-") + QUuid::createUuid().toString(QUuid::Id128))
+{
+    const QString config = folder_.filePath(QStringLiteral("bus.conf"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)") < 0) {
+        ADD_FAILURE() << "cannot write the bus configuration";
+        return;
+    }
+    file.close();
+    daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"), QStringLiteral("--config-file=") + config});
+    QByteArray line;
+    waitUntil([&] {
+        line += daemon_.readAllStandardOutput();
+        return line.endsWith('\n') || daemon_.state() == QProcess::NotRunning;
+    });
+    address_ = QString::fromUtf8(line.trimmed());
+}
+
+OpenBus::~OpenBus()
+{
+    QDBusConnection::disconnectFromBus(connectionName_);
+    daemon_.kill();
+    daemon_.waitForFinished();
+}
+
+QDBusConnection OpenBus::connection() const
+{
+    return QDBusConnection::connectToBus(address_, connectionName_);
+}
+
+} // namespace TestSupport

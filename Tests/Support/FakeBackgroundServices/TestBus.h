@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace TestSupport {
+
+// Gives the test a bundle identifier base of its own while it lives, so its bridge name never
+// meets that of a test running beside it on the same session bus.
+class ScopedProductIdentity
+{
+public:
+    ScopedProductIdentity();
+    ~ScopedProductIdentity();
+    ScopedProductIdentity(const ScopedProductIdentity &) = delete;
+    ScopedProductIdentity &operator=(const ScopedProductIdentity &) = delete;
+
+    const QString &bundleIdentifierBase() const { return base_; }
+
+private:
+    QTemporaryDir folder_;
+    QString base_;
+};
+
+// A bus daemon of the test's own that lets every user connect, so a fake can run under another
+// user id than the test.
+class OpenBus
+{
+public:
+    OpenBus();
+    ~OpenBus();
+    OpenBus(const OpenBus &) = delete;
+    OpenBus &operator=(const OpenBus &) = delete;
+
+    // Empty when the daemon did not start.
+    const QString &address() const { return address_; }
+    QDBusConnection connection() const;
+
+private:
+    QTemporaryDir folder_;
+    QProcess daemon_;
+    QString address_;
+    QString connectionName_;
+};
+
+} // namespace TestSupport

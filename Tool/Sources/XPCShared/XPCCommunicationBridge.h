@@ -1,0 +1,36 @@
+#pragma once
+
+#include "XPCConnectionOptions.h"
+#include "XPCListenerEndpoint.h"
+#include "XPCService.h"
+
+#include <Logger/Logger.h>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+// The client of the communication bridge, the background process that starts the extension
+// service and hands out its endpoint. It is reached by the bundle identifier base followed by
+// ".CommunicationBridge", a name the bus starts the bridge for. Every operation throws
+// XPCCommunicationBridgeError.
+class XPCCommunicationBridge
+{
+public:
+    // Connects nothing yet. The logger must outlive the client.
+    explicit XPCCommunicationBridge(const Logger &logger, XPCConnectionOptions options = {});
+
+    void setDelegate(std::weak_ptr<XPCServiceDelegate> delegate);
+
+    // The extension service's endpoint, or none while it has none.
+    QCoro::Task<std::optional<XPCListenerEndpoint>> launchExtensionServiceIfNeeded();
+    QCoro::Task<void> quit();
+    QCoro::Task<void> updateServiceEndpoint(XPCListenerEndpoint endpoint);
+
+private:
+    template<typename T>
+    QCoro::Task<T> call(XPCMessage message, std::function<T(const QDBusMessage &)> convert);
+
+    std::shared_ptr<XPCService> service_;
+};
