@@ -2,14 +2,11 @@
 
 #include "DownloadManager.h"
 
+#include <LogWindow/FloatingWindow.h>
 #include <Logger/Logger.h>
 
 #include <QPointer>
-#include <QQmlEngine>
-#include <QQmlError>
 #include <QQuickView>
-#include <QScreen>
-#include <QSurfaceFormat>
 
 using UpdateChecker::InstallStatus;
 
@@ -144,24 +141,5 @@ void UpdateWindowController::bringToFront()
 
 std::unique_ptr<QQuickView> UpdateWindowController::buildWindow()
 {
-    auto view = std::make_unique<QQuickView>();
-    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    QSurfaceFormat format = view->format();
-    format.setAlphaBufferSize(8);
-    view->setFormat(format);
-    view->setColor(Qt::transparent);
-    view->setResizeMode(QQuickView::SizeRootObjectToView);
-    view->resize(windowSize);
-    view->setInitialProperties({{QStringLiteral("windowState"), QVariant::fromValue(windowState_)}});
-    view->setSource(contentViewUrl);
-    for (const QQmlError &error : view->errors())
-        Logger::updateChecker().error(QStringLiteral("update window: ") + error.toString());
-    if (QScreen *screen = view->screen()) {
-        const QRect available = screen->availableGeometry();
-        view->setPosition(available.x() + (available.width() - windowSize.width()) / 2,
-                          available.y() + (available.height() - windowSize.height()) / 2);
-    }
-    view->show();
-    return view;
+    return makeFloatingWindow(contentViewUrl, windowSize, windowState_, Logger::updateChecker(), QStringLiteral("update window"));
 }
