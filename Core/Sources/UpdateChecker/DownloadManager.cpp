@@ -96,10 +96,16 @@ void DownloadManager::takeBody()
         fail(failedText(file_->errorString()));
         return;
     }
-    if (progressHandler_) {
-        const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-        progressHandler_({length.isValid() ? length.toLongLong() : -1, file_->pos()});
-    }
+    if (progressHandler_)
+        progressHandler_({announcedLength(), file_->pos()});
+}
+
+qint64 DownloadManager::announcedLength() const
+{
+    // A body the access manager decompresses has another length than the one announced.
+    const QByteArray encoding = reply_->rawHeader("Content-Encoding").trimmed().toLower();
+    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() && (encoding.isEmpty() || encoding == "identity") ? length.toLongLong() : -1;
 }
 
 void DownloadManager::finish()
@@ -115,6 +121,11 @@ void DownloadManager::finish()
         return;
     if (!headChecked_) {
         fail(failedText());
+        return;
+    }
+    // A connection closed early can end a reply without an error; the announced length tells.
+    if (const qint64 announced = announcedLength(); announced >= 0 && file_->pos() != announced) {
+        fail(failedText(QStringLiteral("the connection closed after %1 of %2 bytes").arg(file_->pos()).arg(announced)));
         return;
     }
     if (!file_->commit()) {

@@ -26,7 +26,8 @@ struct DownloadProgress
 //
 // The transfer stops at the first sign of failure: a status other than 200 (reported as
 // "下载失败" before any of the body is taken), a reply that is not HTTP (also "下载失败"), a
-// failed transfer or a file that cannot be written ("下载失败：" + the error's description).
+// failed transfer, a body shorter than its announced length or a file that cannot be written
+// ("下载失败：" + the error's description).
 //
 // Lives on the thread of the network access manager (the event loop's); the two functions are
 // called there. Released before its outcome, it stops the transfer and reports nothing.
@@ -58,6 +59,8 @@ private:
     void takeHead();
     void takeBody();
     void finish();
+    // The body's length as the head announced it, or -1.
+    qint64 announcedLength() const;
     void fail(const QString &message);
     void report(bool success, const QString &message);
     void stopTransfer();
