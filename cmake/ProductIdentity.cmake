@@ -20,6 +20,13 @@ foreach(key PROTOCOL DOMAIN TYPE)
     string(APPEND NAVELLO_LOGIN_KEYS "\t<key>EXTENSION_LOGIN_${key}</key>\n\t<string>${NAVELLO_LOGIN_${key}}</string>\n")
   endif()
 endforeach()
+# The base64 minisign public key that signs updates; left empty, it is left out of the
+# Info.plist and the updater installs nothing.
+set(NAVELLO_UPDATE_PUBLIC_KEY "" CACHE STRING "UPDATE_PUBLIC_KEY")
+set(NAVELLO_UPDATE_KEYS "")
+if(NOT NAVELLO_UPDATE_PUBLIC_KEY STREQUAL "")
+  set(NAVELLO_UPDATE_KEYS "\t<key>UPDATE_PUBLIC_KEY</key>\n\t<string>${NAVELLO_UPDATE_PUBLIC_KEY}</string>\n")
+endif()
 
 # The bundle, laid out as on macOS.
 set(NAVELLO_BUNDLE_DIR "${CMAKE_BINARY_DIR}/${NAVELLO_HOST_APP_NAME}.app")

@@ -44,3 +44,10 @@ if grep -q BM_HighlightJsWarm "$build_dir/HighlightBenchmark.json" 2>/dev/null; 
   echo "== highlighting summary"
   python3 Benchmarks/HighlightBenchmark/highlightSummary.py "$build_dir/HighlightBenchmark.json" "$build_dir/highlight-node.json"
 fi
+
+# The updater's download and verification against curl and minisign with tar, in the same run
+# (docs/PERFORMANCE.md). Skipped when a filter left them out.
+if grep -q BM_DownloadManager "$build_dir/UpdateBenchmark.json" 2>/dev/null; then
+  echo "== updater summary"
+  python3 Benchmarks/UpdateBenchmark/updateSummary.py "$build_dir/UpdateBenchmark.json"
+fi

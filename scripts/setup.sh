@@ -24,6 +24,10 @@ debian_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev python3
   # Chinese UI texts
   fonts-noto-cjk
+  # self-update: signature check, archive reading; the signing tool for the update tests
+  libsodium-dev libarchive-dev minisign
+  # the updater benchmark's reference download
+  curl
 )
 # Node.js may come from elsewhere on the machine; only bring Debian's when npm is missing.
 command -v npm >/dev/null 2>&1 || debian_packages+=(nodejs npm)

@@ -6,6 +6,7 @@
 #include <SharedUIComponents/CustomTextEditor.h>
 #include <SharedUIComponents/FontPicker.h>
 #include <Toast/ToastController.h>
+#include <UpdateChecker/UpdateWindowState.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -179,6 +180,14 @@ ViewGallery::Result ViewGallery::render(const QString &folderPath)
     auto *picker = new FontPicker(&owner);
     picker->setFont(codeFont());
 
+    const auto updateWindow = [&](const std::function<void(UpdateChecker::UpdateWindowState &)> &reach) {
+        auto *state = new UpdateChecker::UpdateWindowState(&owner);
+        state->offer(QStringLiteral("2.0.0"));
+        reach(*state);
+        return QVariantMap{{"windowState", QVariant::fromValue(state)}};
+    };
+    const QByteArray updateWindowQml = "import QtQuick\nimport Navello.UpdateChecker\nContentView {}";
+
     const QByteArray codeBlockQml = sceneQml("CodeBlockView { width: 560 }");
     const QByteArray suggestionQml = sceneQml("AsyncCodeBlockView {}");
     const QList<Scene> scenes{
@@ -208,6 +217,13 @@ ViewGallery::Result ViewGallery::render(const QString &folderPath)
          {420, 70}, {}},
         {QStringLiteral("divider"), sceneQml("SettingsDivider { width: 360 }"), {}, {400, 60}, {}},
         {QStringLiteral("divider-titled"), sceneQml("SettingsDivider { width: 360; title: '高级设置' }"), {}, {400, 60}, {}},
+        {QStringLiteral("update-offer"), updateWindowQml, updateWindow([](auto &) {}), {312, 292}, {}},
+        {QStringLiteral("update-downloading"), updateWindowQml,
+         updateWindow([](auto &state) { state.applyProgress(QStringLiteral("42%")); }), {312, 292}, {}},
+        {QStringLiteral("update-success"), updateWindowQml, updateWindow([](auto &state) { state.finishDownload(true); }), {312, 292}, {}},
+        {QStringLiteral("update-failure"), updateWindowQml, updateWindow([](auto &state) { state.finishDownload(false); }), {312, 292}, {}},
+        {QStringLiteral("update-up-to-date"), updateWindowQml,
+         updateWindow([](auto &state) { state.showUpToDate(QStringLiteral("1.0.0")); }), {312, 292}, {}},
     };
 
     Result result;

@@ -78,6 +78,21 @@ CannedReply CannedReply::delayedJson(QByteArray body, std::chrono::milliseconds 
     return reply;
 }
 
+CannedReply CannedReply::unannounced(QByteArray body)
+{
+    CannedReply reply = withStatus(200, std::move(body));
+    reply.withoutLength = true;
+    return reply;
+}
+
+CannedReply CannedReply::droppedMidBody(QByteArray sent, qint64 announcedLength)
+{
+    CannedReply reply = withStatus(200, std::move(sent));
+    reply.announcedLength = announcedLength;
+    reply.dropped = true;
+    return reply;
+}
+
 LoopbackHttpServer::LoopbackHttpServer() : recorder_(new RequestTargetRecorder(this))
 {
     if (!recorder_->listen(QHostAddress::LocalHost, 0))
@@ -159,8 +174,11 @@ bool LoopbackHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSo
     }
     if (reply.announcedLength) {
         responder.writeHeader("Content-Length", QByteArray::number(*reply.announcedLength));
-        responder.writeBody(QByteArray()); // ends the head; the body never follows
-        stalled_.push_back(std::move(responder));
+        responder.writeBody(reply.body); // ends the head; the rest of the body never follows
+        if (reply.dropped)
+            socket->disconnectFromHost();
+        else
+            stalled_.push_back(std::move(responder));
         return true;
     }
     opened(recorded.path());
@@ -178,6 +196,14 @@ void LoopbackHttpServer::writeHead(QHttpServerResponder &responder, const Canned
 
 void LoopbackHttpServer::writeWhole(QHttpServerResponder &responder, const CannedReply &reply)
 {
+    if (reply.withoutLength) {
+        responder.writeHeader("Transfer-Encoding", "chunked");
+        QByteArray chunked;
+        if (!reply.body.isEmpty())
+            chunked = QByteArray::number(reply.body.size(), 16) + "\r\n" + reply.body + "\r\n";
+        responder.writeBody(chunked + "0\r\n\r\n");
+        return;
+    }
     responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
     responder.writeBody(reply.body);
 }

@@ -55,6 +55,11 @@ struct CannedReply
     bool endless = false;
     // The reply is sent this long after the request came (a slow server).
     std::chrono::milliseconds delay{0};
+    // The body is sent chunked, so the head announces no length.
+    bool withoutLength = false;
+    // With announcedLength: the body is sent, and then the connection is closed before the
+    // announced length is reached.
+    bool dropped = false;
 
     static CannedReply withStatus(int status, QByteArray body = {});
     static CannedReply json(QByteArray body, int status = 200);
@@ -63,6 +68,8 @@ struct CannedReply
     static CannedReply announcing(qint64 length);
     static CannedReply endlessJson(QByteArray chunk);
     static CannedReply delayedJson(QByteArray body, std::chrono::milliseconds delay);
+    static CannedReply unannounced(QByteArray body);
+    static CannedReply droppedMidBody(QByteArray sent, qint64 announcedLength);
 };
 
 // An HTTP/1.1 server on 127.0.0.1 at a free port, answering from routes the test sets and

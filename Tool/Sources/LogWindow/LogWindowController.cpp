@@ -1,14 +1,12 @@
 #include "LogWindowController.h"
 
+#include "FloatingWindow.h"
+
 #include <Logger/Logger.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QQmlEngine>
-#include <QQmlError>
 #include <QQuickView>
-#include <QScreen>
-#include <QSurfaceFormat>
 
 namespace {
 const QUrl contentViewUrl(QStringLiteral("qrc:/qt/qml/Navello/LogWindow/ContentView.qml"));
@@ -73,24 +71,5 @@ void LogWindowController::closeWindow()
 
 std::unique_ptr<QQuickView> LogWindowController::buildWindow()
 {
-    auto view = std::make_unique<QQuickView>();
-    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    QSurfaceFormat format = view->format();
-    format.setAlphaBufferSize(8);
-    view->setFormat(format);
-    view->setColor(Qt::transparent);
-    view->setResizeMode(QQuickView::SizeRootObjectToView);
-    view->resize(windowSize);
-    view->setInitialProperties({{QStringLiteral("windowState"), QVariant::fromValue(windowState_)}});
-    view->setSource(contentViewUrl);
-    for (const QQmlError &error : view->errors())
-        Logger::ui().error(QStringLiteral("log window: ") + error.toString());
-    if (QScreen *screen = view->screen()) {
-        const QRect available = screen->availableGeometry();
-        view->setPosition(available.x() + (available.width() - windowSize.width()) / 2,
-                          available.y() + (available.height() - windowSize.height()) / 2);
-    }
-    view->show();
-    return view;
+    return makeFloatingWindow(contentViewUrl, windowSize, windowState_, Logger::ui(), QStringLiteral("log window"));
 }

@@ -160,3 +160,8 @@ QString LogSite::readableFunction(const char *signature)
     }
     return readable;
 }
+
+LogSite LogSite::named(const char *function, const std::source_location &location)
+{
+    return LogSite(QString::fromUtf8(location.file_name()), location.line(), QString::fromUtf8(function));
+}

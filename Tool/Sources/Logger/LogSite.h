@@ -18,6 +18,10 @@ struct LogSite
     // names the caller.
     LogSite(const std::source_location &location);
 
+    // The call site's file and line under a function name of the caller's choosing: a line
+    // logged from a helper or a callback on behalf of the operation it serves.
+    static LogSite named(const char *function, const std::source_location &location = std::source_location::current());
+
     // The qualified name of a compiler-supplied function signature without return type,
     // parameter lists, qualifiers and template-argument bindings; a lambda is "<lambda>":
     //   "QCoro::Task<void> ns::Type::method(int) const"  -> "ns::Type::method"

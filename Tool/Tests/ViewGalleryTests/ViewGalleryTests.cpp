@@ -55,15 +55,23 @@ TEST(ViewGallery, rendersEveryStateWithoutWarningsAndWithEveryChineseGlyph)
     }
     EXPECT_EQ(names, (QStringList{"code-block-light", "code-block-dark", "suggestion-collapsed", "suggestion-expanded",
                                   "suggestion-hint", "toasts", "copy-button-before", "copy-button-after", "growing-editor",
-                                  "font-picker-row", "divider", "divider-titled"}));
-    // The toasts, the hint, the editor, the picker's label and the divider's title.
-    EXPECT_GE(chineseTexts, 8);
+                                  "font-picker-row", "divider", "divider-titled", "update-offer", "update-downloading",
+                                  "update-success", "update-failure", "update-up-to-date"}));
+    // The toasts, the hint, the editor, the picker's label, the divider's title and the update
+    // window's headlines, buttons and lines.
+    EXPECT_GE(chineseTexts, 21);
 }
 
-TEST(ViewGallery, theCopyButtonsStatesDiffer)
+TEST(ViewGallery, theStatesOfOneViewDiffer)
 {
     QTemporaryDir folder;
     ViewGallery::render(folder.path());
     EXPECT_NE(QImage(folder.filePath("copy-button-before.png")), QImage(folder.filePath("copy-button-after.png")));
     EXPECT_NE(QImage(folder.filePath("suggestion-collapsed.png")), QImage(folder.filePath("suggestion-hint.png")));
+    const QStringList updateStates{"update-offer", "update-downloading", "update-success", "update-failure", "update-up-to-date"};
+    for (qsizetype i = 0; i < updateStates.size(); ++i) {
+        for (qsizetype j = i + 1; j < updateStates.size(); ++j)
+            EXPECT_NE(QImage(folder.filePath(updateStates[i] + ".png")), QImage(folder.filePath(updateStates[j] + ".png")))
+                << updateStates[i].toStdString() << " and " << updateStates[j].toStdString();
+    }
 }

@@ -1,0 +1,152 @@
+#include "BundleArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+
+namespace {
+
+constexpr size_t readBlockSize = 1024 * 1024;
+
+using ReadArchive = std::unique_ptr<archive, decltype(&archive_read_free)>;
+using DiskWriter = std::unique_ptr<archive, decltype(&archive_write_free)>;
+
+QString problem(const QString &text, const QString &entry)
+{
+    return text + QStringLiteral(": ") + entry;
+}
+
+QString archiveError(archive *handle)
+{
+    const char *text = archive_error_string(handle);
+    return text ? QString::fromUtf8(text) : QStringLiteral("the archive cannot be read");
+}
+
+// A path as the archive names it, without the "./" that tar puts before each.
+QString archivedPath(const char *path)
+{
+    QString text = path ? QString::fromUtf8(path) : QString();
+    while (text.startsWith(QLatin1String("./")))
+        text.remove(0, 2);
+    return text;
+}
+
+QString entryPath(archive_entry *entry)
+{
+    const char *path = archive_entry_pathname_utf8(entry);
+    return archivedPath(path ? path : archive_entry_pathname(entry));
+}
+
+// Why the entry may not be written; empty when it may.
+QString refusal(archive_entry *entry, const QString &path)
+{
+    if (path.isEmpty())
+        return QStringLiteral("an entry without a name");
+    if (!BundleArchive::staysInside(path))
+        return problem(QStringLiteral("a path outside the bundle"), path);
+    const mode_t type = archive_entry_filetype(entry);
+    if (const char *hardlink = archive_entry_hardlink(entry)) {
+        if (!BundleArchive::staysInside(archivedPath(hardlink)))
+            return problem(QStringLiteral("a link outside the bundle"), path);
+        return {};
+    }
+    if (type == AE_IFLNK) {
+        const char *target = archive_entry_symlink(entry);
+        if (!target || !BundleArchive::linkStaysInside(path, QString::fromUtf8(target)))
+            return problem(QStringLiteral("a link outside the bundle"), path);
+        return {};
+    }
+    if (type != AE_IFREG && type != AE_IFDIR)
+        return problem(QStringLiteral("a special file"), path);
+    return {};
+}
+
+} // namespace
+
+bool BundleArchive::staysInside(const QString &entryPath)
+{
+    if (entryPath.startsWith(u'/'))
+        return false;
+    const QStringList parts = entryPath.split(u'/');
+    return !parts.contains(QStringLiteral(".."));
+}
+
+bool BundleArchive::linkStaysInside(const QString &entryPath, const QString &target)
+{
+    if (target.isEmpty() || target.startsWith(u'/'))
+        return false;
+    // The link's folder, then each step of the target, never above the top.
+    QStringList parts = entryPath.split(u'/', Qt::SkipEmptyParts);
+    if (!parts.isEmpty())
+        parts.removeLast();
+    for (const QString &part : target.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == u"..") {
+            if (parts.isEmpty())
+                return false;
+            parts.removeLast();
+        } else if (part != u".") {
+            parts.append(part);
+        }
+    }
+    return true;
+}
+
+QString BundleArchive::extract(const QString &archivePath, const QString &folder)
+{
+    // A linked component above the folder would trip the writer's own link check.
+    const QString root = QDir(folder).canonicalPath();
+    if (root.isEmpty())
+        return QStringLiteral("no folder to read the archive into");
+    ReadArchive reader(archive_read_new(), &archive_read_free);
+    archive_read_support_filter_gzip(reader.get());
+    archive_read_support_format_tar(reader.get());
+    if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), readBlockSize) != ARCHIVE_OK)
+        return archiveError(reader.get());
+
+    DiskWriter writer(archive_write_disk_new(), &archive_write_free);
+    // Our own checks come first; the writer's secure flags are a second line behind them.
+    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_SYMLINKS
+                                                     | ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_NO_OVERWRITE);
+    archive_write_disk_set_standard_lookup(writer.get());
+
+    archive_entry *entry = nullptr;
+    for (;;) {
+        const int status = archive_read_next_header(reader.get(), &entry);
+        if (status == ARCHIVE_EOF)
+            break;
+        if (status != ARCHIVE_OK)
+            return archiveError(reader.get());
+        const QString path = entryPath(entry);
+        if (path.isEmpty() && archive_entry_filetype(entry) == AE_IFDIR)
+            continue; // the archive's own top folder, "./"
+        if (QString why = refusal(entry, path); !why.isEmpty())
+            return why;
+        archive_entry_set_pathname(entry, QFile::encodeName(root + u'/' + path).constData());
+        if (const char *hardlink = archive_entry_hardlink(entry))
+            archive_entry_set_hardlink(entry, QFile::encodeName(root + u'/' + archivedPath(hardlink)).constData());
+        if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
+            return archiveError(writer.get());
+        const void *block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        for (;;) {
+            const int read = archive_read_data_block(reader.get(), &block, &size, &offset);
+            if (read == ARCHIVE_EOF)
+                break;
+            if (read != ARCHIVE_OK)
+                return archiveError(reader.get());
+            if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK)
+                return archiveError(writer.get());
+        }
+        if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
+            return archiveError(writer.get());
+    }
+    if (archive_write_close(writer.get()) != ARCHIVE_OK)
+        return archiveError(writer.get());
+    return {};
+}

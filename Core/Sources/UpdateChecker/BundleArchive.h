@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Reads an update archive (tar, gzip-compressed) into a folder, refusing any entry that could
+// write outside it or make something other than files, folders and links: an absolute path, a
+// ".." component, a symbolic link that is absolute or leads out of the folder, a hard link
+// whose target is such a path, and devices, pipes and sockets. A refused archive may have been
+// written in part: the caller removes the folder.
+class BundleArchive
+{
+public:
+    // Why the archive was not read whole: empty when every entry is in the folder. Blocks on
+    // the files; call it off the event loop's thread.
+    static QString extract(const QString &archivePath, const QString &folder);
+
+    // Whether a path inside the archive stays inside the folder it is read into.
+    static bool staysInside(const QString &entryPath);
+    // Whether a symbolic link at the entry path, with the target, points inside the folder.
+    static bool linkStaysInside(const QString &entryPath, const QString &target);
+
+    BundleArchive() = delete;
+};

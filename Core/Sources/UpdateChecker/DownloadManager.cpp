@@ -1,0 +1,172 @@
+#include "DownloadManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+
+// How much of the body may wait in memory for the file: the transfer pauses beyond it.
+constexpr qint64 readBufferSize = 4 * 1024 * 1024;
+
+QString failedText()
+{
+    return QStringLiteral("下载失败");
+}
+
+QString failedText(const QString &description)
+{
+    return QStringLiteral("下载失败：") + description;
+}
+
+} // namespace
+
+DownloadManager::DownloadManager(QUrl from, QString to, CompletionHandler onCompleted, QObject *parent)
+    : DownloadManager(std::move(from), std::move(to), std::move(onCompleted), sharedNetwork(), parent)
+{
+}
+
+DownloadManager::DownloadManager(QUrl from, QString to, CompletionHandler onCompleted, QNetworkAccessManager &network,
+                                 QObject *parent)
+    : QObject(parent), from_(std::move(from)), to_(std::move(to)), onCompleted_(std::move(onCompleted)), network_(network)
+{
+}
+
+DownloadManager::~DownloadManager()
+{
+    stopTransfer();
+}
+
+QNetworkAccessManager &DownloadManager::sharedNetwork()
+{
+    // Never destroyed: a download may still end after the application object is gone.
+    static auto *network = new QNetworkAccessManager();
+    return *network;
+}
+
+void DownloadManager::startDownload(ProgressHandler progressHandler)
+{
+    progressHandler_ = std::move(progressHandler);
+    QNetworkRequest request(from_);
+    reply_ = network_.get(request);
+    reply_->setReadBufferSize(readBufferSize);
+    connect(reply_, &QNetworkReply::metaDataChanged, this, &DownloadManager::takeHead);
+    connect(reply_, &QNetworkReply::readyRead, this, &DownloadManager::takeBody);
+    connect(reply_, &QNetworkReply::finished, this, &DownloadManager::finish);
+}
+
+void DownloadManager::takeHead()
+{
+    if (headChecked_ || reported_ || !reply_)
+        return;
+    const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        // Not HTTP at all (a file or data address): nothing an update comes from.
+        fail(failedText());
+        return;
+    }
+    const int code = status.toInt();
+    // A redirection the access manager follows says nothing yet; its target's head will come.
+    if (code >= 300 && code < 400 && reply_->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()
+        && !reply_->isFinished())
+        return;
+    if (code != 200) {
+        fail(failedText());
+        return;
+    }
+    headChecked_ = true;
+    // A fresh account may have no download folder yet.
+    QDir().mkpath(QFileInfo(to_).absolutePath());
+    file_ = std::make_unique<QSaveFile>(to_);
+    if (!file_->open(QIODevice::WriteOnly))
+        fail(failedText(file_->errorString()));
+}
+
+void DownloadManager::takeBody()
+{
+    takeHead();
+    if (!headChecked_ || reported_ || !reply_)
+        return;
+    const QByteArray chunk = reply_->readAll();
+    if (chunk.isEmpty())
+        return;
+    if (file_->write(chunk) != chunk.size()) {
+        fail(failedText(file_->errorString()));
+        return;
+    }
+    if (progressHandler_)
+        progressHandler_({announcedLength(), file_->pos()});
+}
+
+qint64 DownloadManager::announcedLength() const
+{
+    // A body the access manager decompresses has another length than the one announced.
+    const QByteArray encoding = reply_->rawHeader("Content-Encoding").trimmed().toLower();
+    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() && (encoding.isEmpty() || encoding == "identity") ? length.toLongLong() : -1;
+}
+
+void DownloadManager::finish()
+{
+    if (reported_ || !reply_)
+        return;
+    if (reply_->error() != QNetworkReply::NoError) {
+        fail(failedText(reply_->errorString()));
+        return;
+    }
+    takeBody();
+    if (reported_)
+        return;
+    if (!headChecked_) {
+        fail(failedText());
+        return;
+    }
+    // A connection closed early can end a reply without an error; the announced length tells.
+    if (const qint64 announced = announcedLength(); announced >= 0 && file_->pos() != announced) {
+        fail(failedText(QStringLiteral("the connection closed after %1 of %2 bytes").arg(file_->pos()).arg(announced)));
+        return;
+    }
+    if (!file_->commit()) {
+        fail(failedText(file_->errorString()));
+        return;
+    }
+    stopTransfer();
+    report(true, QString());
+}
+
+void DownloadManager::fail(const QString &message)
+{
+    stopTransfer();
+    report(false, message);
+}
+
+void DownloadManager::report(bool success, const QString &message)
+{
+    if (reported_)
+        return;
+    reported_ = true;
+    // The handler may release this manager; nothing here runs after it.
+    const CompletionHandler onCompleted = onCompleted_;
+    if (onCompleted)
+        onCompleted(success, message);
+}
+
+void DownloadManager::stopTransfer()
+{
+    if (reply_) {
+        reply_->disconnect(this);
+        // Not within the reply's own signal, which may be what brought us here.
+        QMetaObject::invokeMethod(
+            reply_,
+            [reply = reply_.data()] {
+                reply->abort();
+                reply->deleteLater();
+            },
+            Qt::QueuedConnection);
+        reply_.clear();
+    }
+    // An uncommitted save file removes what it wrote; the target stays as it was.
+    file_.reset();
+}

@@ -1,0 +1,17 @@
+#include "UpdateAddress.h"
+
+#include <QHostAddress>
+
+std::optional<QUrl> updateAddress(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https")
+        return url;
+    const QString host = url.host().toLower();
+    if (scheme == u"http" && (host == u"localhost" || QHostAddress(host).isLoopback()))
+        return url;
+    return std::nullopt;
+}

@@ -1,0 +1,145 @@
+#include "UpdateWindowController.h"
+
+#include "DownloadManager.h"
+
+#include <LogWindow/FloatingWindow.h>
+#include <Logger/Logger.h>
+
+#include <QPointer>
+#include <QQuickView>
+
+using UpdateChecker::InstallStatus;
+
+namespace {
+
+const QUrl contentViewUrl(QStringLiteral("qrc:/qt/qml/Navello/UpdateChecker/ContentView.qml"));
+constexpr QSize windowSize(280, 260);
+
+// A download that belongs to no one but itself: it goes once it has reported. Parented to the
+// controller, so that it does not outlive the window it reports to.
+void startOwnedDownload(QObject *owner, const QUrl &from, const QString &to, DownloadManager::CompletionHandler finished,
+                        DownloadManager::ProgressHandler progress = {})
+{
+    auto self = std::make_shared<QPointer<DownloadManager>>();
+    auto *download = new DownloadManager(
+        from, to,
+        [self, finished = std::move(finished)](bool success, const QString &message) {
+            if (*self)
+                (*self)->deleteLater();
+            finished(success, message);
+        },
+        owner);
+    *self = download;
+    download->startDownload(std::move(progress));
+}
+
+} // namespace
+
+UpdateWindowController::UpdateWindowController(QObject *parent)
+    : QObject(parent), windowState_(new UpdateChecker::UpdateWindowState(this))
+{
+}
+
+UpdateWindowController::~UpdateWindowController() = default;
+
+QQuickWindow *UpdateWindowController::window()
+{
+    if (!window_)
+        window_ = buildWindow();
+    return window_.get();
+}
+
+bool UpdateWindowController::isShown() const
+{
+    return window_ && window_->isVisible();
+}
+
+void UpdateWindowController::showNewVersion(const QString &version, const QUrl &from, const QString &to, FinishHandler finished)
+{
+    windowState_->offer(version);
+    windowState_->setOnOk([this, from, to, finished] {
+        switch (windowState_->status()) {
+        case InstallStatus::start:
+            startDownload(from, to, finished);
+            break;
+        case InstallStatus::downloading:
+            break;
+        case InstallStatus::downloadSuccess:
+            QMetaObject::invokeMethod(
+                this,
+                [this, finished] {
+                    finished(true, QString());
+                    closeWindow();
+                },
+                Qt::QueuedConnection);
+            break;
+        case InstallStatus::downloadFailed:
+            QMetaObject::invokeMethod(this, [this] { closeWindow(); }, Qt::QueuedConnection);
+            break;
+        }
+    });
+    windowState_->setOnCancel([this, finished] {
+        finished(false, QStringLiteral("user cancel update"));
+        closeWindow();
+    });
+    bringToFront();
+}
+
+void UpdateWindowController::showUpToDate(const QString &version)
+{
+    windowState_->showUpToDate(version);
+    windowState_->setOnOk([this] { QMetaObject::invokeMethod(this, [this] { closeWindow(); }, Qt::QueuedConnection); });
+    bringToFront();
+}
+
+void UpdateWindowController::closeWindow()
+{
+    // Hidden rather than closed: closing the last window would end the application.
+    window()->hide();
+}
+
+void UpdateWindowController::startDownload(const QUrl &from, const QString &to, const FinishHandler &finished)
+{
+    windowState_->applyProgress(QStringLiteral("0%"));
+    const QPointer<UpdateWindowController> guard(this);
+    const auto progress = [guard](const DownloadProgress &figures) {
+        if (guard)
+            guard->windowState_->applyProgress(UpdateChecker::UpdateWindowState::percentText(figures));
+    };
+    // The signature comes once the archive is complete: the download succeeds with both.
+    const auto archiveDone = [guard, from, to, finished](bool success, const QString &message) {
+        if (!guard)
+            return;
+        if (!success) {
+            guard->downloadFinished(false, message, finished);
+            return;
+        }
+        QUrl signature = from;
+        signature.setPath(from.path() + QStringLiteral(".minisig"));
+        startOwnedDownload(guard, signature, to + QStringLiteral(".minisig"), [guard, finished](bool complete, const QString &why) {
+            if (guard)
+                guard->downloadFinished(complete, why, finished);
+        });
+    };
+    startOwnedDownload(this, from, to, archiveDone, progress);
+}
+
+void UpdateWindowController::downloadFinished(bool success, const QString &message, const FinishHandler &finished)
+{
+    windowState_->finishDownload(success);
+    if (!success)
+        finished(false, message);
+}
+
+void UpdateWindowController::bringToFront()
+{
+    QQuickWindow *shown = window();
+    shown->show();
+    shown->raise();
+    shown->requestActivate();
+}
+
+std::unique_ptr<QQuickView> UpdateWindowController::buildWindow()
+{
+    return makeFloatingWindow(contentViewUrl, windowSize, windowState_, Logger::updateChecker(), QStringLiteral("update window"));
+}

@@ -1,0 +1,205 @@
+#include <UpdateChecker/DownloadManager.h>
+
+#include <Support/AwaitHelpers.h>
+#include <Support/HttpSupport/LoopbackHttpServer.h>
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using TestSupport::CannedReply;
+using TestSupport::LoopbackHttpServer;
+using TestSupport::waitUntil;
+
+namespace {
+
+struct Outcome
+{
+    bool success = false;
+    QString message;
+};
+
+QByteArray archiveBytes(qsizetype size)
+{
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 % 251);
+    return bytes;
+}
+
+// One download into a folder of the test's own, with everything it reported.
+class DownloadTest : public ::testing::Test
+{
+protected:
+    QString target() const { return folder.filePath(QStringLiteral("navello-temp.tar.gz")); }
+
+    void writeTarget(const QByteArray &content) const
+    {
+        QFile file(target());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QByteArray targetContent() const
+    {
+        QFile file(target());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void start(const QUrl &from)
+    {
+        manager = std::make_unique<DownloadManager>(
+            from, target(), [this](bool success, const QString &message) { outcomes.push_back({success, message}); }, network);
+        manager->startDownload([this](const DownloadProgress &progress) { progresses.push_back(progress); });
+    }
+
+    // Runs until the outcome has come and the transfer is gone, so that a second outcome, which
+    // would come from the same transfer, has had its chance.
+    void awaitOutcome()
+    {
+        ASSERT_TRUE(waitUntil([&] { return !outcomes.empty() && network.findChildren<QNetworkReply *>().isEmpty(); }));
+    }
+
+    QTemporaryDir folder;
+    LoopbackHttpServer server;
+    QNetworkAccessManager network;
+    std::unique_ptr<DownloadManager> manager;
+    std::vector<Outcome> outcomes;
+    std::vector<DownloadProgress> progresses;
+};
+
+} // namespace
+
+TEST_F(DownloadTest, aWholeBodyReplacesAnExistingTargetAfterProgressAndOneSuccess)
+{
+    const QByteArray body = archiveBytes(3 * 1024 * 1024 + 17);
+    server.on("GET", "/update.tar.gz", CannedReply::withStatus(200, body));
+    writeTarget("an older download");
+
+    start(server.url("/update.tar.gz"));
+    awaitOutcome();
+
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].success);
+    EXPECT_EQ(outcomes[0].message, QString());
+    EXPECT_EQ(targetContent(), body);
+    ASSERT_FALSE(progresses.empty());
+    qint64 previous = 0;
+    for (const DownloadProgress &progress : progresses) {
+        EXPECT_EQ(progress.totalUnitCount, body.size());
+        EXPECT_GT(progress.completedUnitCount, previous);
+        previous = progress.completedUnitCount;
+    }
+    EXPECT_EQ(previous, body.size());
+    // Nothing but the target is left in its folder.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("navello-temp.tar.gz")});
+}
+
+TEST_F(DownloadTest, aBodyWithoutAnnouncedLengthReportsAnUnknownTotal)
+{
+    const QByteArray body = archiveBytes(200 * 1024);
+    server.on("GET", "/update.tar.gz", CannedReply::unannounced(body));
+
+    start(server.url("/update.tar.gz"));
+    awaitOutcome();
+
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].success) << outcomes[0].message.toStdString();
+    EXPECT_EQ(targetContent(), body);
+    ASSERT_FALSE(progresses.empty());
+    for (const DownloadProgress &progress : progresses)
+        EXPECT_LE(progress.totalUnitCount, 0);
+    EXPECT_EQ(progresses.back().completedUnitCount, body.size());
+}
+
+namespace {
+
+struct FailureCase
+{
+    const char *name;
+    std::function<CannedReply()> reply;
+    // The whole message, or its beginning when it ends with the full-width colon.
+    QString message;
+};
+
+void PrintTo(const FailureCase &failure, std::ostream *out)
+{
+    *out << failure.name;
+}
+
+class DownloadFailure : public DownloadTest, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+} // namespace
+
+TEST_P(DownloadFailure, stopsTheTransferAndReportsOneFailureWithTheTargetUntouched)
+{
+    server.on("GET", "/update.tar.gz", GetParam().reply());
+    writeTarget("the previous download");
+
+    start(server.url("/update.tar.gz"));
+    awaitOutcome();
+
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].success);
+    if (GetParam().message.endsWith(u'：'))
+        EXPECT_TRUE(outcomes[0].message.startsWith(GetParam().message)) << outcomes[0].message.toStdString();
+    else
+        EXPECT_EQ(outcomes[0].message, GetParam().message);
+    EXPECT_TRUE(progresses.empty() || QString::fromLatin1(GetParam().name) == u"droppedMidBody");
+    EXPECT_EQ(targetContent(), QByteArray("the previous download"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, DownloadFailure,
+    ::testing::Values(
+        // The body never ends: only a stopped transfer lets the outcome come.
+        FailureCase{"notFoundWithEndlessBody",
+                    [] {
+                        CannedReply reply = CannedReply::endlessJson("{\"error\": \"not found\"}");
+                        reply.status = 404;
+                        return reply;
+                    },
+                    QStringLiteral("下载失败")},
+        FailureCase{"serverError", [] { return CannedReply::withStatus(500, "oops"); }, QStringLiteral("下载失败")},
+        FailureCase{"droppedMidBody", [] { return CannedReply::droppedMidBody(archiveBytes(64 * 1024), 1024 * 1024); },
+                    QStringLiteral("下载失败：")}),
+    [](const ::testing::TestParamInfo<FailureCase> &info) { return info.param.name; });
+
+TEST_F(DownloadTest, aReplyThatIsNotHttpIsOneFailure)
+{
+    QFile source(folder.filePath(QStringLiteral("local.tar.gz")));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("local bytes");
+    source.close();
+
+    start(QUrl::fromLocalFile(source.fileName()));
+    awaitOutcome();
+
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].success);
+    EXPECT_EQ(outcomes[0].message, QStringLiteral("下载失败"));
+    EXPECT_FALSE(QFile::exists(target()));
+}
+
+TEST_F(DownloadTest, aManagerReleasedMidTransferStopsItAndReportsNothing)
+{
+    server.on("GET", "/update.tar.gz", CannedReply::announcing(1024 * 1024));
+
+    start(server.url("/update.tar.gz"));
+    ASSERT_TRUE(waitUntil([&] { return server.stalledCount() == 1; }));
+    manager.reset();
+
+    ASSERT_TRUE(waitUntil([&] { return network.findChildren<QNetworkReply *>().isEmpty(); }));
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_FALSE(QFile::exists(target()));
+}

@@ -1,0 +1,149 @@
+#include "UpdateFixtures.h"
+
+#include <Support/AwaitHelpers.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace UpdateTests {
+
+void writeArchive(const QString &path, const QList<ArchiveEntry> &entries)
+{
+    archive *writer = archive_write_new();
+    archive_write_add_filter_gzip(writer);
+    archive_write_set_format_pax_restricted(writer);
+    ASSERT_EQ(archive_write_open_filename(writer, QFile::encodeName(path).constData()), ARCHIVE_OK);
+    for (const ArchiveEntry &item : entries) {
+        archive_entry *entry = archive_entry_new();
+        archive_entry_set_pathname(entry, item.path.toUtf8().constData());
+        archive_entry_set_perm(entry, item.mode);
+        switch (item.kind) {
+        case ArchiveEntry::Kind::file:
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_size(entry, item.content.size());
+            break;
+        case ArchiveEntry::Kind::folder:
+            archive_entry_set_filetype(entry, AE_IFDIR);
+            archive_entry_set_perm(entry, 0755);
+            break;
+        case ArchiveEntry::Kind::symlink:
+            archive_entry_set_filetype(entry, AE_IFLNK);
+            archive_entry_set_symlink(entry, item.linkTarget.toUtf8().constData());
+            break;
+        case ArchiveEntry::Kind::fifo:
+            archive_entry_set_filetype(entry, AE_IFIFO);
+            break;
+        }
+        EXPECT_EQ(archive_write_header(writer, entry), ARCHIVE_OK) << item.path.toStdString();
+        if (item.kind == ArchiveEntry::Kind::file)
+            archive_write_data(writer, item.content.constData(), size_t(item.content.size()));
+        archive_entry_free(entry);
+    }
+    archive_write_close(writer);
+    archive_write_free(writer);
+}
+
+QList<ArchiveEntry> bundleEntries(const QString &appName, const QString &version)
+{
+    const QString bundle = appName + QStringLiteral(".app");
+    using Kind = ArchiveEntry::Kind;
+    return {
+        {bundle, Kind::folder, {}, {}, 0755},
+        {bundle + QStringLiteral("/Contents"), Kind::folder, {}, {}, 0755},
+        {bundle + QStringLiteral("/Contents/Info.plist"), Kind::file, "version " + version.toUtf8(), {}, 0644},
+        {bundle + QStringLiteral("/Contents/MacOS"), Kind::folder, {}, {}, 0755},
+        {bundle + QStringLiteral("/Contents/MacOS/") + appName, Kind::file,
+         "#!/bin/sh\nprintf %s '" + version.toUtf8() + "' > \"$UPDATE_TEST_MARKER\"\n", {}, 0755},
+        {bundle + QStringLiteral("/Contents/Resources"), Kind::folder, {}, {}, 0755},
+        {bundle + QStringLiteral("/Contents/Resources/Info.plist"), Kind::symlink, {}, QStringLiteral("../Info.plist"), 0777},
+    };
+}
+
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QFileInfo info(entries.next());
+        const QString name = QDir(folder).relativeFilePath(info.filePath());
+        struct stat status{};
+        ::lstat(QFile::encodeName(info.filePath()).constData(), &status);
+        const QByteArray mode = QByteArray::number(status.st_mode, 8);
+        if (info.isSymLink()) {
+            char target[4096];
+            const ssize_t length = ::readlink(QFile::encodeName(info.filePath()).constData(), target, sizeof target);
+            tree[name] = "link " + mode + " " + QByteArray(target, length < 0 ? 0 : qsizetype(length));
+        } else if (info.isDir()) {
+            tree[name] = "folder " + mode;
+        } else {
+            QFile file(info.filePath());
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            tree[name] = "file " + mode + " " + file.readAll();
+        }
+    }
+    return tree;
+}
+
+namespace {
+
+QByteArray run(const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("minisign"), arguments);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(30000));
+    const QByteArray output = process.readAll();
+    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
+    return output;
+}
+
+} // namespace
+
+SigningKey::SigningKey()
+{
+    const QString publicFile = folder_.filePath(QStringLiteral("update.pub"));
+    run({QStringLiteral("-G"), QStringLiteral("-W"), QStringLiteral("-p"), publicFile, QStringLiteral("-s"), folder_.filePath(QStringLiteral("update.key"))});
+    QFile file(publicFile);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    publicKey_ = QString::fromLatin1(lines.value(1).trimmed());
+}
+
+void SigningKey::sign(const QString &file) const
+{
+    run({QStringLiteral("-S"), QStringLiteral("-s"), folder_.filePath(QStringLiteral("update.key")), QStringLiteral("-m"), file});
+}
+
+FakeHost::FakeHost() : busName_(QStringLiteral("com.orvanta.navello.test") + QUuid::createUuid().toString(QUuid::Id128).left(12))
+{
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(QStringLiteral(FAKE_HOST_PROGRAM), {busName_});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(process_.readLine().trimmed(), QByteArray("ready"));
+}
+
+FakeHost::~FakeHost()
+{
+    if (isRunning()) {
+        process_.kill();
+        process_.waitForFinished();
+    }
+}
+
+bool FakeHost::waitForExit()
+{
+    return TestSupport::waitUntil([&] { return !isRunning(); });
+}
+
+} // namespace UpdateTests

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QList>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace UpdateTests {
+
+// One entry of a test archive.
+struct ArchiveEntry
+{
+    enum class Kind { file, folder, symlink, fifo };
+    QString path;
+    Kind kind = Kind::file;
+    QByteArray content;
+    QString linkTarget;
+    int mode = 0644;
+};
+
+// Writes a gzip-compressed tar archive with exactly these entries, names unchanged.
+void writeArchive(const QString &path, const QList<ArchiveEntry> &entries);
+
+// The entries of a bundle "<appName>.app" whose program writes "<version>" into the file named
+// by UPDATE_TEST_MARKER when it starts.
+QList<ArchiveEntry> bundleEntries(const QString &appName, const QString &version);
+
+// Every file, folder and link below a folder, with contents and link targets: equal snapshots
+// mean the same tree byte for byte.
+QMap<QString, QByteArray> snapshot(const QString &folder);
+
+// A signing key pair made with the minisign program for one test.
+class SigningKey
+{
+public:
+    SigningKey();
+    // The base64 line the Info.plist carries.
+    QString publicKey() const { return publicKey_; }
+    // Writes "<file>.minisig".
+    void sign(const QString &file) const;
+
+private:
+    QTemporaryDir folder_;
+    QString publicKey_;
+};
+
+// The stand-in host application on the session bus under a bus name of its own.
+class FakeHost
+{
+public:
+    FakeHost();
+    ~FakeHost();
+    QString busName() const { return busName_; }
+    bool isRunning() const { return process_.state() != QProcess::NotRunning; }
+    // Runs the event loop until the host has ended.
+    bool waitForExit();
+
+private:
+    QString busName_;
+    QProcess process_;
+};
+
+} // namespace UpdateTests

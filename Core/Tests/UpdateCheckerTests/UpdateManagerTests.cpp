@@ -1,0 +1,257 @@
+#include "UpdateFixtures.h"
+
+#include <UpdateChecker/UpdateManager.h>
+
+#include <Support/AgentServiceSupport/AgentControllerFixture.h>
+#include <Support/AwaitHelpers.h>
+#include <Support/HttpSupport/LoopbackHttpServer.h>
+#include <Support/TemporaryMainBundle.h>
+
+#include <QDir>
+#include <QFile>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace UpdateTests;
+using TestSupport::await;
+using TestSupport::CannedReply;
+using TestSupport::waitUntil;
+using UpdateChecker::InstallStatus;
+
+namespace {
+
+const QString appName = QStringLiteral("ferrowinNavello");
+const QString installedVersion = QStringLiteral("3.1.0");
+
+// The manager over the stand-in agent, in a main bundle of the test's own that names the
+// installed version, with an installed bundle and a host to replace in folders of the test's own.
+class UpdateManagerTest : public ::testing::Test
+{
+protected:
+    UpdateManagerTest()
+    {
+        mainBundle.writeInfo(QVariantMap{{QStringLiteral("APP_VERSION"), installedVersion},
+                                         {QStringLiteral("HOST_APP_NAME"), appName}});
+    }
+
+    void SetUp() override
+    {
+        qputenv("UPDATE_TEST_MARKER", QFile::encodeName(installs.filePath(QStringLiteral("relaunched"))));
+        QDir().mkpath(installs.filePath(QStringLiteral("Applications")));
+        QFile::remove(UpdateManager::downloadTarget());
+    }
+
+    void TearDown() override { qunsetenv("UPDATE_TEST_MARKER"); }
+
+    // Answers the first update check with a notification of the version and address, then
+    // true; later checks with true alone.
+    void announceOnCheck(const QString &version, const QString &distUrl)
+    {
+        const TestSupport::StandInAgent::Json announcing = {
+            {"notifications", {{{"method", "ferrowin/new-version"},
+                                {"params", {{"version", version.toStdString()}, {"distUrl", distUrl.toStdString()}}}}}},
+            {"result", {{"result", true}}}};
+        answerCheck({announcing, {{"result", {{"result", true}}}}});
+    }
+
+    void answerCheck(const TestSupport::StandInAgent::Json &behaviour)
+    {
+        agent.agent.setScript({{"methods", {{"ferrowin/check_update", behaviour}}}});
+    }
+
+    void startManager()
+    {
+        agent.startController();
+        InstallerOptions options;
+        options.appName = appName;
+        options.applicationPath = installs.filePath(QStringLiteral("Applications/") + appName + QStringLiteral(".app"));
+        options.publicKey = key.publicKey();
+        options.hostBusName = host.busName();
+        manager.emplace(*agent.service, options);
+        manager->start([this](UpdateManager::InstallAction install) { installAction = std::move(install); });
+    }
+
+    // The check, and every notification the agent sent before answering it, have been handled
+    // and the turn they queued for the window has run.
+    void checkAndSettle()
+    {
+        manager->checkForUpdate();
+        ASSERT_TRUE(agent.agent.waitForReceived("ferrowin/check_update"));
+        await(agent.service->checkUpdate(false));
+        QCoreApplication::processEvents();
+    }
+
+    UpdateWindowController &window() { return manager->windowController(); }
+    UpdateChecker::UpdateWindowState &state() { return window().windowState(); }
+
+    void serveSignedUpdate(const QString &version)
+    {
+        const QString archive = installs.filePath(QStringLiteral("served.tar.gz"));
+        writeArchive(archive, bundleEntries(appName, version));
+        key.sign(archive);
+        QFile body(archive);
+        QFile signature(archive + QStringLiteral(".minisig"));
+        ASSERT_TRUE(body.open(QIODevice::ReadOnly) && signature.open(QIODevice::ReadOnly));
+        server.on("GET", "/2.0.0/update.tar.gz", CannedReply::withStatus(200, body.readAll()));
+        server.on("GET", "/2.0.0/update.tar.gz.minisig", CannedReply::withStatus(200, signature.readAll()));
+    }
+
+    QStringList errorLines() const { return agent.log->messagesContaining(QStringLiteral("[ERROR]")); }
+
+    TestSupport::TemporaryMainBundle mainBundle;
+    TestSupport::AgentControllerFixture agent;
+    TestSupport::LoopbackHttpServer server;
+    QTemporaryDir installs;
+    SigningKey key;
+    FakeHost host;
+    std::optional<UpdateManager> manager;
+    UpdateManager::InstallAction installAction;
+};
+
+} // namespace
+
+TEST_F(UpdateManagerTest, readsTheInstalledVersionAndNameOnceAndFallsBackWithoutInfoPlist)
+{
+    startManager();
+    EXPECT_EQ(manager->currentVersion(), installedVersion);
+    EXPECT_EQ(manager->appName(), appName);
+
+    QFile::remove(mainBundle.bundle().infoPlistPath());
+    UpdateManager bare(*agent.service, InstallerOptions{});
+    EXPECT_EQ(bare.currentVersion(), QStringLiteral("1.0.0"));
+    EXPECT_EQ(bare.appName(), QStringLiteral("ferrowinNavello"));
+}
+
+TEST_F(UpdateManagerTest, anAnnouncementOfTheInstalledVersionShowsNothing)
+{
+    announceOnCheck(installedVersion, server.urlString(QStringLiteral("/2.0.0/update.tar.gz")));
+    startManager();
+    checkAndSettle();
+    EXPECT_FALSE(window().isShown());
+    EXPECT_FALSE(state().hasNewVersion());
+    EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+}
+
+TEST_F(UpdateManagerTest, aCheckAnsweredFalseShowsTheUpToDateWindowWithTheInstalledVersion)
+{
+    answerCheck({{"result", {{"result", false}}}});
+    startManager();
+    manager->checkForUpdate();
+    ASSERT_TRUE(waitUntil([&] { return window().isShown(); }));
+    EXPECT_FALSE(state().hasNewVersion());
+    EXPECT_EQ(state().version(), installedVersion);
+}
+
+TEST_F(UpdateManagerTest, aFailingCheckIsLoggedAndShowsNothing)
+{
+    answerCheck({{"error", {{"code", 1001}, {"message", "update service down"}}}});
+    startManager();
+    manager->checkForUpdate();
+    ASSERT_TRUE(waitUntil([&] { return !agent.log->messagesContaining(QStringLiteral("checkForUpdate：")).isEmpty(); }));
+    const QStringList lines = agent.log->messagesContaining(QStringLiteral("checkForUpdate："));
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("[ERROR]")));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("update service down"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("function: UpdateManager::checkForUpdate ")));
+    EXPECT_FALSE(window().isShown());
+}
+
+class UnsafeAddress : public UpdateManagerTest, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(UnsafeAddress, isLoggedAsInvalidAndShowsNothing)
+{
+    announceOnCheck(QStringLiteral("2.0.0"), QString::fromUtf8(GetParam()));
+    startManager();
+    checkAndSettle();
+    const QStringList lines = agent.log->messagesContaining(QStringLiteral("invalid update url"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("[ERROR]")));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("function: UpdateManager::start ")));
+    EXPECT_FALSE(window().isShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, UnsafeAddress,
+                         ::testing::Values("not an address", "", "http://updates.example.com/2.0.0/update.tar.gz",
+                                           "ftp://127.0.0.1/update.tar.gz", "file:///tmp/update.tar.gz", "https:///no-host"));
+
+TEST_F(UpdateManagerTest, aNewVersionIsOfferedDownloadedAndInstalledThroughTheOwnersAction)
+{
+    serveSignedUpdate(QStringLiteral("2.0.0"));
+    announceOnCheck(QStringLiteral("2.0.0"), server.urlString(QStringLiteral("/2.0.0/update.tar.gz")));
+    startManager();
+    checkAndSettle();
+    ASSERT_TRUE(window().isShown());
+    EXPECT_TRUE(state().hasNewVersion());
+    EXPECT_EQ(state().version(), QStringLiteral("2.0.0"));
+    EXPECT_EQ(state().status(), InstallStatus::start);
+
+    state().pressOk();
+    ASSERT_TRUE(waitUntil([&] { return state().status() == InstallStatus::downloadSuccess; }));
+    EXPECT_EQ(state().downloadPercent(), QStringLiteral("100%"));
+    EXPECT_TRUE(QFile::exists(UpdateManager::downloadTarget()));
+    EXPECT_TRUE(QFile::exists(UpdateManager::downloadTarget() + QStringLiteral(".minisig")));
+    EXPECT_FALSE(installAction);
+
+    state().pressOk();
+    ASSERT_TRUE(waitUntil([&] { return bool(installAction); }));
+    EXPECT_FALSE(window().isShown());
+    await(installAction());
+
+    EXPECT_TRUE(host.waitForExit());
+    QFile installed(installs.filePath(QStringLiteral("Applications/") + appName + QStringLiteral(".app/Contents/Info.plist")));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(installed.readAll(), QByteArray("version 2.0.0"));
+    EXPECT_FALSE(QFile::exists(UpdateManager::downloadTarget()));
+    EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+}
+
+TEST_F(UpdateManagerTest, aFailedDownloadIsLoggedAndClosingTheWindowReportsTheCancel)
+{
+    announceOnCheck(QStringLiteral("2.0.0"), server.urlString(QStringLiteral("/missing.tar.gz")));
+    startManager();
+    checkAndSettle();
+    state().pressOk();
+    ASSERT_TRUE(waitUntil([&] { return state().status() == InstallStatus::downloadFailed; }));
+    EXPECT_EQ(agent.log->messagesContaining(QStringLiteral("message: 下载失败")).size(), 1);
+
+    state().pressOk(); // disabled: closes the window only
+    state().pressCancel();
+    EXPECT_EQ(agent.log->messagesContaining(QStringLiteral("message: user cancel update")).size(), 1);
+    EXPECT_FALSE(installAction);
+    EXPECT_FALSE(QFile::exists(UpdateManager::downloadTarget()));
+}
+
+TEST_F(UpdateManagerTest, laterReportsTheCancelAndUpToDateAfterwardsReusesTheWindow)
+{
+    // The first check announces an older version, the one that settles it answers true, the
+    // third answers that nothing is newer.
+    const TestSupport::StandInAgent::Json older = {
+        {"notifications", {{{"method", "ferrowin/new-version"},
+                            {"params", {{"version", "0.9.0"}, {"distUrl", "https://updates.example.com/0.9.0/update.tar.gz"}}}}}},
+        {"result", {{"result", true}}}};
+    answerCheck({older, {{"result", {{"result", true}}}}, {{"result", {{"result", false}}}}});
+    startManager();
+    checkAndSettle();
+    ASSERT_TRUE(window().isShown());
+    QQuickWindow *offered = window().window();
+    EXPECT_EQ(state().version(), QStringLiteral("0.9.0"));
+
+    state().pressCancel();
+    EXPECT_FALSE(window().isShown());
+    EXPECT_EQ(state().status(), InstallStatus::start);
+    const QStringList cancelled = agent.log->messagesContaining(QStringLiteral("user cancel update"));
+    ASSERT_EQ(cancelled.size(), 1);
+    EXPECT_TRUE(cancelled[0].contains(QStringLiteral("function: UpdateManager::start ")));
+
+    manager->checkForUpdate();
+    ASSERT_TRUE(waitUntil([&] { return window().isShown(); }));
+    EXPECT_EQ(window().window(), offered);
+    EXPECT_FALSE(state().hasNewVersion());
+    EXPECT_EQ(state().version(), installedVersion);
+    EXPECT_FALSE(installAction);
+}

@@ -1,0 +1,49 @@
+// A stand-in for the running host application: owns the bus name given as its argument on the
+// session bus and serves "<name>.Application" "Quit" at "/Application", replying and then
+// quitting. Prints "ready" once the name is its own.
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+class QuitHandler : public QDBusVirtualObject
+{
+public:
+    explicit QuitHandler(QString interface) : interface_(std::move(interface)) {}
+
+    QString introspect(const QString &) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        if (message.interface() != interface_ || message.member() != QLatin1String("Quit"))
+            return false;
+        connection.send(message.createReply());
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return true;
+    }
+
+private:
+    QString interface_;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    const QString name = QString::fromLocal8Bit(argv[1]);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QuitHandler handler(name + QStringLiteral(".Application"));
+    if (!bus.registerVirtualObject(QStringLiteral("/Application"), &handler) || !bus.registerService(name))
+        return 3;
+    std::puts("ready");
+    std::fflush(stdout);
+    return app.exec();
+}
