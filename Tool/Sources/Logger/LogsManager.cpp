@@ -12,7 +12,7 @@ LogsManager &LogsManager::shared()
 
 LogsManager::LogsManager(std::function<QDateTime()> clock) : clock_(std::move(clock)) {}
 
-void LogsManager::add(const QString &line)
+void LogsManager::add(const Platform::LogText &line)
 {
     Arrival arrival{QUuid::createUuid(), LogTime::withZone(clock_()), line};
     QMutexLocker lock(&mutex_);
@@ -27,6 +27,6 @@ QList<LogEntry> LogsManager::logsTemp() const
     QList<LogEntry> entries;
     entries.reserve(arrivals_.size());
     for (const Arrival &arrival : arrivals_)
-        entries.append(LogEntry{arrival.id, arrival.time.view() % QLatin1StringView(" - ") % arrival.line});
+        entries.append(LogEntry{arrival.id, arrival.time.view() % QLatin1StringView(" - ") % arrival.line.toString()});
     return entries;
 }
