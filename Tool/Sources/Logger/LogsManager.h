@@ -28,11 +28,13 @@ public:
     QList<LogEntry> logsTemp() const;
 
 private:
-    // A line as it arrived, its parts still shared with the other sinks. The entry's text is
-    // put together only when the list is read (the log window, rarely), not for every line.
+    // A line as it arrived, its parts still shared with the other sinks. The entry's text and
+    // its id are made only when the list is read (the log window, rarely), not for every line:
+    // a random id cost more than the rest of the line (the processor's random source is slow
+    // on some machines). Once made, the id stays.
     struct Arrival
     {
-        QUuid id;
+        mutable QUuid id;
         LogTime::Stamp time;
         Platform::LogText line;
     };
