@@ -122,7 +122,7 @@ void OxJSONRPCSession::logRequest(const RequestEnvelope &envelope)
                                 ? JSONRPCCoding::encodeRequest(envelope.id, envelope.method, SecretMasking::masked(envelope.params))
                                 : envelope.encoded;
     static const LogSite site = siteOf("OxJSONRPCSession::sendDataRequest");
-    Logger::service().debug(QLatin1StringView("LSP sendDataRequest: ") % QString::fromUtf8(line), site);
+    Logger::service().debug(Platform::LogText(QStringLiteral("LSP sendDataRequest: "), line, line), site);
 }
 
 QCoro::Task<UntypedResponse> OxJSONRPCSession::sendDataRequest(nlohmann::json params, QString method)
