@@ -12,7 +12,8 @@ LogText::LogText(QString head, const QByteArray &owner, QByteArrayView tail) : h
 {
     if (tail.isEmpty())
         return;
-    if (!tail.isValidUtf8()) {
+    // QString::fromUtf8 drops a byte order mark at the start, which the bytes would keep.
+    if (!tail.isValidUtf8() || tail.startsWith("\xEF\xBB\xBF")) {
         head_ += QString::fromUtf8(tail);
         return;
     }

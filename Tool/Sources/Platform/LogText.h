@@ -11,8 +11,8 @@ namespace Platform {
 // A log line's text as a head followed by UTF-8 bytes that stay in the buffer they came from,
 // such as a message's encoded params. A line that carries a whole document then reaches every
 // sink without being converted to UTF-16 or copied: only a sink that needs one text joins it.
-// The tail is valid UTF-8 (bytes that are not are converted into the head), so both forms of
-// the text are the same characters.
+// The tail is valid UTF-8 that QString::fromUtf8 reads unchanged (other bytes are converted
+// into the head), so both forms of the text are the same characters.
 class LogText
 {
 public:

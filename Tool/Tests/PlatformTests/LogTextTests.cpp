@@ -34,7 +34,9 @@ TEST_P(LogTextTails, ReadsAsTheJoinedTextInBothForms)
     text.appendUtf8(appended);
     EXPECT_EQ(QByteArray::fromStdString(appended), "x" + joined.toUtf8());
     EXPECT_EQ(text.endsWith(u'\n'), joined.endsWith(u'\n'));
-    EXPECT_EQ(text.withHead(QStringLiteral("other ")).toString(), QStringLiteral("other ") + QString::fromUtf8(GetParam().tail));
+    // A tail that could not stay bytes became part of the head, which another head replaces.
+    const bool kept = GetParam().tail.isValidUtf8() && !GetParam().tail.startsWith("\xEF\xBB\xBF");
+    EXPECT_EQ(text.withHead(QStringLiteral("other ")).toString(), QStringLiteral("other ") + (kept ? QString::fromUtf8(GetParam().tail) : QString()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tails, LogTextTails,
