@@ -18,6 +18,7 @@ inline int runAgentProcessBenchmarks(int argc, char **argv, QTemporaryDir *&scra
     {
     public:
         void write(Platform::OsLogType, const QString &, const QString &, const QString &) override {}
+        void writeText(Platform::OsLogType, const QString &, const QString &, const Platform::LogText &) override {}
     };
 
     QCoreApplication application(argc, argv);

@@ -30,6 +30,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
@@ -90,12 +92,27 @@ QByteArray bytesOfOneCall(const SuggestionRequest &document)
            + MessageFramer::frame(JSONRPCCoding::encodeRequest(1001, QStringLiteral("ferrowin/stream-completions"), completionOf(document)));
 }
 
+// The host's processor time and the page faults of its fresh memory, all its threads.
+struct HostCost
+{
+    double processorMicroseconds = 0;
+    double minorFaults = 0;
+};
+
+double minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt);
+}
+
 struct Latencies
 {
     std::vector<double> smallDocument;
     std::vector<double> bareRequest;
     std::vector<double> largeDocument;
     std::vector<double> pipeFloor;
+    HostCost largeDocumentCost;
 };
 
 struct Documents
@@ -109,7 +126,8 @@ struct Documents
 constexpr int smallCallsPerTurn = 500;
 constexpr int largeCallsPerTurn = 40;
 
-QCoro::Task<void> suggestionsTurn(benchmark::State &state, const SuggestionRequest &document, int calls, std::vector<double> &latencies)
+QCoro::Task<void> suggestionsTurn(benchmark::State &state, const SuggestionRequest &document, int calls, std::vector<double> &latencies,
+                                  HostCost *cost = nullptr)
 {
     const WorkspaceInfo workspace{QUrl::fromLocalFile(QStringLiteral("/work")), QUrl::fromLocalFile(QStringLiteral("/work/project"))};
     state.PauseTiming();
@@ -117,12 +135,18 @@ QCoro::Task<void> suggestionsTurn(benchmark::State &state, const SuggestionReque
         const std::shared_ptr<LspService> controller = co_await LspService::create(controllerOptions(*scratch, agentEnvironment()));
         SuggestionService service([&controller]() -> LspServiceProtpcol & { return *controller; });
         state.ResumeTiming();
+        const double processorStart = processMicroseconds();
+        const double faultsStart = minorFaults();
         for (int index = 0; index < calls; ++index) {
             const Clock::time_point start = Clock::now();
             const std::vector<CodeSuggestion> suggestions = co_await service.getSuggestions(document, workspace);
             latencies.push_back(microsecondsSince(start));
             if (suggestions.size() != 1)
                 throw std::runtime_error("the call gave no suggestion");
+        }
+        if (cost) {
+            cost->processorMicroseconds += processMicroseconds() - processorStart;
+            cost->minorFaults += minorFaults() - faultsStart;
         }
         state.PauseTiming();
     }
@@ -150,7 +174,7 @@ QCoro::Task<void> turns(benchmark::State &state, const Documents &documents, Lat
     for (auto _ : state) {
         co_await suggestionsTurn(state, documents.small, smallCallsPerTurn, latencies.smallDocument);
         co_await bareCompletionTurn(state, agentEnvironment(), smallCallsPerTurn, latencies.bareRequest);
-        co_await suggestionsTurn(state, documents.large, largeCallsPerTurn, latencies.largeDocument);
+        co_await suggestionsTurn(state, documents.large, largeCallsPerTurn, latencies.largeDocument, &latencies.largeDocumentCost);
         floorTurn(state, documents.largeCallBytes, latencies.pipeFloor);
     }
 }
@@ -167,6 +191,10 @@ void BM_SuggestionsAgainstReferences(benchmark::State &state)
     state.counters["lines10000_p50_us"] = median(latencies.largeDocument);
     state.counters["floor_p50_us"] = median(latencies.pipeFloor);
     state.counters["lines10000_ratio"] = median(latencies.largeDocument) / median(latencies.pipeFloor);
+    // Where a large call's time goes: the host's own work and the fresh pages it touches.
+    const double largeCalls = double(state.iterations() * largeCallsPerTurn);
+    state.counters["lines10000_cpu_us"] = latencies.largeDocumentCost.processorMicroseconds / largeCalls;
+    state.counters["lines10000_faults"] = latencies.largeDocumentCost.minorFaults / largeCalls;
 }
 
 } // namespace

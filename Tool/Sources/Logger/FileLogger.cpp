@@ -2,7 +2,7 @@
 
 #include "FileLoggerImplementation.h"
 
-void FileLogger::log(const QString &line) const
+void FileLogger::log(const Platform::LogText &line) const
 {
     FileLoggerImplementation::shared().appendLine(line);
 }

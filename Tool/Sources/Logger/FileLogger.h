@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <Platform/LogText.h>
 
 // Appends lines to the product's rotating log file. Every FileLogger of a process writes
 // through the one FileLoggerImplementation::shared().
@@ -9,5 +9,5 @@ class FileLogger
 public:
     // Ends the line with a line feed unless it already ends with one. Returns at once; the line
     // reaches the file in the background.
-    void log(const QString &line) const;
+    void log(const Platform::LogText &line) const;
 };

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -81,20 +80,16 @@ FileLoggerImplementation::~FileLoggerImplementation()
         ::close(logDescriptor_);
 }
 
-void FileLoggerImplementation::appendLine(QStringView line)
+void FileLoggerImplementation::appendLine(const Platform::LogText &line)
 {
     // Encoded straight into the queue: no allocation per line once the queue has grown.
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     bool wakeWorker = false;
     {
         std::lock_guard lock(mutex_);
         std::string &bytes = queue_.bytes;
-        const std::size_t start = bytes.size();
-        bytes.resize(start + std::size_t(encoder.requiredSpace(line.size())) + 1);
-        char *end = encoder.appendToBuffer(bytes.data() + start, line);
+        line.appendUtf8(bytes);
         if (!line.endsWith(u'\n'))
-            *end++ = '\n';
-        bytes.resize(std::size_t(end - bytes.data()));
+            bytes.push_back('\n');
         queue_.ends.push_back(bytes.size());
         ++queuedCount_;
         wakeWorker = std::exchange(workerIdle_, false);

@@ -2,6 +2,8 @@
 
 #include "ProductConfiguration.h"
 
+#include <Platform/LogText.h>
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -58,7 +60,7 @@ public:
 
     // Queues one line as UTF-8, ending it with a line feed unless it already ends with one, and
     // returns at once.
-    void appendLine(QStringView line);
+    void appendLine(const Platform::LogText &line);
     // Returns once every line queued before the call has been written or dropped.
     void waitUntilWritten();
 

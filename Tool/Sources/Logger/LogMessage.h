@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Platform/LogText.h>
+
 #include <QString>
 
 namespace LogMessage {
@@ -9,5 +11,8 @@ namespace LogMessage {
 // then pass for a line of its own or reach a terminal showing the log as a control sequence. A
 // message with neither comes back as it is, without a copy.
 QString contained(const QString &message);
+// The same for a text in parts. A tail without control characters stays shared; otherwise the
+// contained text is one head.
+Platform::LogText contained(const Platform::LogText &message);
 
 } // namespace LogMessage

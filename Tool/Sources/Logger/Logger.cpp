@@ -77,11 +77,12 @@ NAVELLO_SHARED_LOGGER(communicationBridge, "CommunicationBridge")
 
 #undef NAVELLO_SHARED_LOGGER
 
-QString Logger::formatLine(LogLevel level, const QDateTime &time, const QString &message, const LogSite &site)
+Platform::LogText Logger::formatLine(LogLevel level, const QDateTime &time, const Platform::LogText &message, const LogSite &site)
 {
-    return prefix(level) % LogTime::withoutZone(time).view() % QLatin1StringView("] at file: ") % site.file
-        % QLatin1StringView(" line: ") % LineNumberText(site.line).view() % QLatin1StringView(" function: ") % site.function
-        % QLatin1StringView(" message: ") % LogMessage::contained(message);
+    const Platform::LogText contained = LogMessage::contained(message);
+    return contained.withHead(prefix(level) % LogTime::withoutZone(time).view() % QLatin1StringView("] at file: ") % site.file
+                              % QLatin1StringView(" line: ") % LineNumberText(site.line).view() % QLatin1StringView(" function: ")
+                              % site.function % QLatin1StringView(" message: ") % contained.head());
 }
 
 QString Logger::formatErrorLine(const QDateTime &time, const std::exception &error, const LogSite &site)
@@ -92,6 +93,11 @@ QString Logger::formatErrorLine(const QDateTime &time, const std::exception &err
 }
 
 void Logger::debug(const QString &message, const LogSite &site) const
+{
+    log(LogLevel::Debug, formatLine(LogLevel::Debug, QDateTime::currentDateTimeUtc(), message, site));
+}
+
+void Logger::debug(const Platform::LogText &message, const LogSite &site) const
 {
     log(LogLevel::Debug, formatLine(LogLevel::Debug, QDateTime::currentDateTimeUtc(), message, site));
 }
@@ -113,7 +119,7 @@ void Logger::error(const std::exception &error, const LogSite &site) const
 
 // The in-memory list is filled on the caller's thread: appending under its lock costs less than
 // handing the line to another thread, and lines then arrive in the order of the calls.
-void Logger::log(LogLevel level, const QString &line) const
+void Logger::log(LogLevel level, const Platform::LogText &line) const
 {
     Platform::OsLog::write(osLogType(level), subsystem_, category_, line);
     LogsManager::shared().add(line);

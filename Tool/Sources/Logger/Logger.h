@@ -3,6 +3,8 @@
 #include "FileLogger.h"
 #include "LogSite.h"
 
+#include <Platform/LogText.h>
+
 #include <QDateTime>
 #include <QString>
 
@@ -29,6 +31,9 @@ public:
     QString category() const { return category_; }
 
     void debug(const QString &message, const LogSite &site = std::source_location::current()) const;
+    // A message in parts, such as a lead and a message's encoded params: its tail stays shared
+    // by the line in every sink.
+    void debug(const Platform::LogText &message, const LogSite &site = std::source_location::current()) const;
     void info(const QString &message, const LogSite &site = std::source_location::current()) const;
     void error(const QString &message, const LogSite &site = std::source_location::current()) const;
     // "[ERROR] [<time>]: at file: ... error: <the error's description>".
@@ -37,11 +42,11 @@ public:
     // The line as it is logged, without a trailing line feed. The message (or the error's
     // description) is inserted as LogMessage::contained() gives it, so the unified log, the
     // in-memory list and the file all carry the same text.
-    static QString formatLine(LogLevel level, const QDateTime &time, const QString &message, const LogSite &site);
+    static Platform::LogText formatLine(LogLevel level, const QDateTime &time, const Platform::LogText &message, const LogSite &site);
     static QString formatErrorLine(const QDateTime &time, const std::exception &error, const LogSite &site);
 
 private:
-    void log(LogLevel level, const QString &line) const;
+    void log(LogLevel level, const Platform::LogText &line) const;
 
     QString subsystem_;
     QString category_;

@@ -12,9 +12,9 @@ LogsManager &LogsManager::shared()
 
 LogsManager::LogsManager(std::function<QDateTime()> clock) : clock_(std::move(clock)) {}
 
-void LogsManager::add(const QString &line)
+void LogsManager::add(const Platform::LogText &line)
 {
-    Arrival arrival{QUuid::createUuid(), LogTime::withZone(clock_()), line};
+    Arrival arrival{QUuid(), LogTime::withZone(clock_()), line};
     QMutexLocker lock(&mutex_);
     arrivals_.append(std::move(arrival));
     if (arrivals_.size() > capacity)
@@ -26,7 +26,10 @@ QList<LogEntry> LogsManager::logsTemp() const
     QMutexLocker lock(&mutex_);
     QList<LogEntry> entries;
     entries.reserve(arrivals_.size());
-    for (const Arrival &arrival : arrivals_)
-        entries.append(LogEntry{arrival.id, arrival.time.view() % QLatin1StringView(" - ") % arrival.line});
+    for (const Arrival &arrival : arrivals_) {
+        if (arrival.id.isNull())
+            arrival.id = QUuid::createUuid();
+        entries.append(LogEntry{arrival.id, arrival.time.view() % QLatin1StringView(" - ") % arrival.line.toString()});
+    }
     return entries;
 }

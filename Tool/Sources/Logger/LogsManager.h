@@ -3,6 +3,8 @@
 #include "LogEntry.h"
 #include "LogTime.h"
 
+#include <Platform/LogText.h>
+
 #include <QDateTime>
 #include <QList>
 #include <QMutex>
@@ -21,18 +23,20 @@ public:
     explicit LogsManager(std::function<QDateTime()> clock = &QDateTime::currentDateTimeUtc);
 
     // Appends "<arrival time yyyy-MM-dd'T'HH:mm:ssZ> - <line>", dropping the oldest beyond 300.
-    void add(const QString &line);
+    void add(const Platform::LogText &line);
     // Oldest first.
     QList<LogEntry> logsTemp() const;
 
 private:
-    // A line as it arrived. The entry's text is put together only when the list is read (the
-    // log window, rarely), not for every line.
+    // A line as it arrived, its parts still shared with the other sinks. The entry's text and
+    // its id are made only when the list is read (the log window, rarely), not for every line:
+    // a random id cost more than the rest of the line (the processor's random source is slow
+    // on some machines). Once made, the id stays.
     struct Arrival
     {
-        QUuid id;
+        mutable QUuid id;
         LogTime::Stamp time;
-        QString line;
+        Platform::LogText line;
     };
 
     std::function<QDateTime()> clock_;

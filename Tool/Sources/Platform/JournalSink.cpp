@@ -1,5 +1,8 @@
 #include "JournalSink.h"
 
+#include <string>
+
+#include <sys/uio.h>
 #include <syslog.h>
 #include <systemd/sd-journal.h>
 
@@ -24,13 +27,23 @@ int priorityOf(OsLogType type)
 
 void JournalSink::write(OsLogType type, const QString &subsystem, const QString &category, const QString &message)
 {
-    // A missing journal (no systemd in a container) only makes sd_journal_send fail; logging
+    writeText(type, subsystem, category, LogText(message));
+}
+
+// The message's field is put together from the text's parts in UTF-8, so a large tail is copied
+// once and never converted.
+void JournalSink::writeText(OsLogType type, const QString &subsystem, const QString &category, const LogText &message)
+{
+    std::string messageField = "MESSAGE=";
+    message.appendUtf8(messageField);
+    const QByteArray priorityField = "PRIORITY=" + QByteArray::number(priorityOf(type));
+    const QByteArray identifierField = "SYSLOG_IDENTIFIER=" + subsystem.toUtf8();
+    const QByteArray categoryField = "CATEGORY=" + category.toUtf8();
+    const auto field = [](const auto &bytes) { return iovec{const_cast<char *>(bytes.data()), std::size_t(bytes.size())}; };
+    const iovec fields[] = {field(messageField), field(priorityField), field(identifierField), field(categoryField)};
+    // A missing journal (no systemd in a container) only makes sd_journal_sendv fail; logging
     // must never fail its caller, so its result is not looked at.
-    sd_journal_send("MESSAGE=%s", message.toUtf8().constData(),
-                    "PRIORITY=%i", priorityOf(type),
-                    "SYSLOG_IDENTIFIER=%s", subsystem.toUtf8().constData(),
-                    "CATEGORY=%s", category.toUtf8().constData(),
-                    nullptr);
+    sd_journal_sendv(fields, int(std::size(fields)));
 }
 
 } // namespace Platform

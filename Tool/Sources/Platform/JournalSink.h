@@ -10,6 +10,7 @@ class JournalSink final : public OsLogSink
 {
 public:
     void write(OsLogType type, const QString &subsystem, const QString &category, const QString &message) override;
+    void writeText(OsLogType type, const QString &subsystem, const QString &category, const LogText &message) override;
 };
 
 } // namespace Platform

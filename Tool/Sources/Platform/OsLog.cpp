@@ -22,9 +22,9 @@ std::atomic<std::shared_ptr<OsLogSink>> &currentSink()
 
 } // namespace
 
-void OsLog::write(OsLogType type, const QString &subsystem, const QString &category, const QString &message)
+void OsLog::write(OsLogType type, const QString &subsystem, const QString &category, const LogText &message)
 {
-    currentSink().load()->write(type, subsystem, category, message);
+    currentSink().load()->writeText(type, subsystem, category, message);
 }
 
 void OsLog::setSink(std::shared_ptr<OsLogSink> sink)

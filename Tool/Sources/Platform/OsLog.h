@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LogText.h"
+
 #include <QString>
 
 #include <memory>
@@ -14,13 +16,18 @@ class OsLogSink
 public:
     virtual ~OsLogSink() = default;
     virtual void write(OsLogType type, const QString &subsystem, const QString &category, const QString &message) = 0;
+    // Every entry comes here. The text is joined for write() unless the sink takes the parts.
+    virtual void writeText(OsLogType type, const QString &subsystem, const QString &category, const LogText &message)
+    {
+        write(type, subsystem, category, message.toString());
+    }
 };
 
 // The process-wide unified log: the systemd journal unless a sink was installed.
 class OsLog
 {
 public:
-    static void write(OsLogType type, const QString &subsystem, const QString &category, const QString &message);
+    static void write(OsLogType type, const QString &subsystem, const QString &category, const LogText &message);
     // Replaces the sink for the whole process; null restores the journal.
     static void setSink(std::shared_ptr<OsLogSink> sink);
 };

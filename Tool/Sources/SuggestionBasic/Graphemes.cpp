@@ -40,9 +40,12 @@ char32_t firstCodePoint(QStringView text, qsizetype index)
 qint64 Graphemes::count(QStringView text)
 {
     if (isAscii(text)) {
+        // Both tests of every pair are made (no short-circuit), so that the compiler can take
+        // the units in vectors: a document is hundreds of thousands of them.
+        const char16_t *const units = text.utf16();
         qint64 crLfPairs = 0;
         for (qsizetype index = 1; index < text.size(); ++index)
-            crLfPairs += text[index - 1] == u'\r' && text[index] == u'\n';
+            crLfPairs += int(units[index - 1] == u'\r') & int(units[index] == u'\n');
         return text.size() - crLfPairs;
     }
     qint64 characters = 0;

@@ -38,7 +38,7 @@ class LineFormat : public testing::TestWithParam<LineCase>
 
 TEST_P(LineFormat, IsExactlyPrefixTimeSiteAndMessage)
 {
-    EXPECT_EQ(Logger::formatLine(GetParam().level, time, QStringLiteral("two\nlines"), site), GetParam().expected);
+    EXPECT_EQ(Logger::formatLine(GetParam().level, time, QStringLiteral("two\nlines"), site).toString(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,7 +79,7 @@ TEST_P(MessageText, KeepsEveryLineOfAMessageInsideItsOwnLogLine)
 {
     const QString head = QStringLiteral("[INFO] [2024-02-29T07:05:09] at file: /src/Tool/Sources/Feature/Thing.swift line: 3 "
                                         "function: Thing::doIt message: ");
-    EXPECT_EQ(Logger::formatLine(LogLevel::Info, time, GetParam().message, site), head + GetParam().logged);
+    EXPECT_EQ(Logger::formatLine(LogLevel::Info, time, GetParam().message, site).toString(), head + GetParam().logged);
     EXPECT_EQ(Logger::formatErrorLine(time, std::runtime_error(GetParam().message.toStdString()), site),
               QStringLiteral("[ERROR] [2024-02-29T07:05:09]: at file: /src/Tool/Sources/Feature/Thing.swift line: 3 "
                              "function: Thing::doIt error: ")

@@ -23,6 +23,8 @@ int aboveStandardDescriptors(int descriptor)
     return moved;
 }
 
+constexpr int largePipeSize = 1 << 20;
+
 } // namespace
 
 ChildPipeEnds::ChildPipeEnds(ChildSide childSide)
@@ -36,6 +38,12 @@ ChildPipeEnds::ChildPipeEnds(ChildSide childSide)
     childEnd_ = childReads ? ends[0] : ends[1];
     ownEnd_ = childReads ? ends[1] : ends[0];
     fcntl(ownEnd_, F_SETFL, fcntl(ownEnd_, F_GETFL) | O_NONBLOCK);
+    // A document goes to the agent whole, a message of hundreds of kilobytes. A pipe of the
+    // default 64 KiB would take it only as fast as the agent reads, one wake-up of each side
+    // per 64 KiB; this one takes it at once. Refused (the user's share of pipe memory is used
+    // up), the pipe keeps its size and works as before.
+    if (childReads)
+        fcntl(ownEnd_, F_SETPIPE_SZ, largePipeSize);
 }
 
 ChildPipeEnds::~ChildPipeEnds()

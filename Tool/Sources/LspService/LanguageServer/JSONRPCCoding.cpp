@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -25,10 +26,12 @@ void requireFiniteNumbers(const nlohmann::json &value)
 
 // nlohmann's own writer, for what the writer below leaves to it: numbers with a fraction,
 // binary values, and a text that is not UTF-8, whose error it throws.
-void appendWithLibrary(std::string &text, const nlohmann::json &value)
+void appendWithLibrary(QByteArray &text, const nlohmann::json &value)
 {
-    nlohmann::detail::serializer<nlohmann::json> serializer(nlohmann::detail::output_adapter<char>(text), ' ', nlohmann::json::error_handler_t::strict);
+    std::string written;
+    nlohmann::detail::serializer<nlohmann::json> serializer(nlohmann::detail::output_adapter<char>(written), ' ', nlohmann::json::error_handler_t::strict);
     serializer.dump(value, false, false, 0);
+    text.append(written.data(), qsizetype(written.size()));
 }
 
 // The bytes of a text that go out as they are: printable ASCII but the quote and the backslash.
@@ -69,7 +72,7 @@ std::size_t utf8SequenceLength(const unsigned char *bytes, std::size_t available
     return length;
 }
 
-void appendEscape(std::string &text, unsigned char byte)
+void appendEscape(QByteArray &text, unsigned char byte)
 {
     switch (byte) {
     case '"':
@@ -101,16 +104,39 @@ void appendEscape(std::string &text, unsigned char byte)
     }
 }
 
+// Where the run of plain bytes from `from` may end: the start of the first 8 bytes that hold
+// one that is not plain, or the end. Eight bytes are tested at once, as one word.
+std::size_t plainWordsEnd(const unsigned char *bytes, std::size_t from, std::size_t size)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highBits = 0x8080808080808080u;
+    // A byte of the word that is zero, or below `limit`, sets its high bit (only the first such
+    // byte for certain, which is all the test needs).
+    const auto below = [](std::uint64_t word, unsigned char limit) { return (word - ones * limit) & ~word & highBits; };
+    std::size_t index = from;
+    for (; index + 8 <= size; index += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + index, sizeof word);
+        const std::uint64_t special = below(word, 0x20) | (word & highBits) | below(word ^ (ones * '"'), 1) | below(word ^ (ones * '\\'), 1);
+        if (special != 0)
+            return index;
+    }
+    return index;
+}
+
 // A text as nlohmann writes it (escapes and UTF-8 alike), with runs of plain bytes copied whole:
 // documents travel as texts of hundreds of kilobytes, which nlohmann's writer takes byte by byte.
-void appendString(std::string &text, const std::string &value)
+void appendString(QByteArray &text, const std::string &value)
 {
     const auto *const bytes = reinterpret_cast<const unsigned char *>(value.data());
     const std::size_t size = value.size();
-    const std::size_t start = text.size();
+    const qsizetype start = text.size();
     text += '"';
     std::size_t runStart = 0;
     for (std::size_t index = 0; index < size;) {
+        index = plainWordsEnd(bytes, index, size);
+        if (index == size)
+            break;
         const unsigned char byte = bytes[index];
         if (plainBytes[byte]) {
             ++index;
@@ -124,17 +150,17 @@ void appendString(std::string &text, const std::string &value)
             }
             index += length;
         } else {
-            text.append(value, runStart, index - runStart);
+            text.append(value.data() + runStart, qsizetype(index - runStart));
             appendEscape(text, byte);
             runStart = ++index;
         }
     }
-    text.append(value, runStart, size - runStart);
+    text.append(value.data() + runStart, qsizetype(size - runStart));
     text += '"';
 }
 
 // The compact JSON text of the value, byte for byte what nlohmann's dump writes.
-void appendValue(std::string &text, const nlohmann::json &value)
+void appendValue(QByteArray &text, const nlohmann::json &value)
 {
     switch (value.type()) {
     case nlohmann::json::value_t::object: {
@@ -171,10 +197,10 @@ void appendValue(std::string &text, const nlohmann::json &value)
         text += "null";
         return;
     case nlohmann::json::value_t::number_integer:
-        text += std::to_string(value.get<std::int64_t>());
+        text += QByteArray::number(qint64(value.get<std::int64_t>()));
         return;
     case nlohmann::json::value_t::number_unsigned:
-        text += std::to_string(value.get<std::uint64_t>());
+        text += QByteArray::number(quint64(value.get<std::uint64_t>()));
         return;
     default:
         appendWithLibrary(text, value);
@@ -183,7 +209,7 @@ void appendValue(std::string &text, const nlohmann::json &value)
 
 // Appends the compact JSON text of the value to the text. Messages are built in one buffer:
 // they are written once per request, and copies showed in the session's cost.
-void appendEncoded(std::string &text, const nlohmann::json &value)
+void appendEncoded(QByteArray &text, const nlohmann::json &value)
 {
     requireFiniteNumbers(value);
     try {
@@ -193,55 +219,77 @@ void appendEncoded(std::string &text, const nlohmann::json &value)
     }
 }
 
-QByteArray finished(std::string &&text)
+// Room for the text of the value, so that a message is written into one buffer that never
+// grows: a document's text makes it hundreds of kilobytes. Escapes may take a little more.
+std::size_t encodedSizeHint(const nlohmann::json &value)
 {
-    return QByteArray(text.data(), qsizetype(text.size()));
+    switch (value.type()) {
+    case nlohmann::json::value_t::object: {
+        std::size_t size = 2;
+        for (const auto &[key, member] : value.items())
+            size += key.size() + 4 + encodedSizeHint(member);
+        return size;
+    }
+    case nlohmann::json::value_t::array: {
+        std::size_t size = 2;
+        for (const nlohmann::json &element : value)
+            size += 1 + encodedSizeHint(element);
+        return size;
+    }
+    case nlohmann::json::value_t::string: {
+        const std::size_t length = value.get_ref<const std::string &>().size();
+        return length + length / 16 + 2;
+    }
+    default:
+        return 24;
+    }
 }
 
-std::string messageStart(std::size_t paramsSizeHint)
+QByteArray messageStart(std::size_t paramsSizeHint)
 {
-    std::string text;
-    text.reserve(96 + paramsSizeHint);
+    QByteArray text;
+    text.reserve(qsizetype(96 + paramsSizeHint));
     text += R"({"jsonrpc":"2.0")";
     return text;
 }
 
 // The members a request and a notification end with, and the message's end.
-QByteArray finishedWithMethodAndParams(std::string &&text, const QString &method, const nlohmann::json &params)
+QByteArray finishedWithMethodAndParams(QByteArray &&text, const QString &method, const nlohmann::json &params)
 {
     text += R"(,"method":)";
     appendEncoded(text, method);
     text += R"(,"params":)";
     appendEncoded(text, params);
     text += '}';
-    return finished(std::move(text));
+    return std::move(text);
 }
 
 } // namespace
 
 QByteArray JSONRPCCoding::encode(const nlohmann::json &value)
 {
-    std::string text;
+    QByteArray text;
+    text.reserve(qsizetype(encodedSizeHint(value)));
     appendEncoded(text, value);
-    return finished(std::move(text));
+    return text;
 }
 
 QByteArray JSONRPCCoding::encodeRequest(qint64 id, const QString &method, const nlohmann::json &params)
 {
-    std::string text = messageStart(params.size() * 32);
+    QByteArray text = messageStart(encodedSizeHint(params));
     text += R"(,"id":)";
-    text += std::to_string(id);
+    text += QByteArray::number(id);
     return finishedWithMethodAndParams(std::move(text), method, params);
 }
 
 QByteArray JSONRPCCoding::encodeNotification(const QString &method, const nlohmann::json &params)
 {
-    return finishedWithMethodAndParams(messageStart(params.size() * 32), method, params);
+    return finishedWithMethodAndParams(messageStart(encodedSizeHint(params)), method, params);
 }
 
 QByteArray JSONRPCCoding::encodeReply(const JSONId &id, const ReplyOutcome &outcome)
 {
-    std::string text = messageStart(64);
+    QByteArray text = messageStart(std::holds_alternative<nlohmann::json>(outcome) ? encodedSizeHint(std::get<nlohmann::json>(outcome)) : 64);
     text += R"(,"id":)";
     appendEncoded(text, id);
     if (const auto *error = std::get_if<JSONRPCResponseError>(&outcome)) {
@@ -252,7 +300,7 @@ QByteArray JSONRPCCoding::encodeReply(const JSONId &id, const ReplyOutcome &outc
         appendEncoded(text, std::get<nlohmann::json>(outcome));
     }
     text += '}';
-    return finished(std::move(text));
+    return text;
 }
 
 QByteArrayView JSONRPCCoding::paramsOf(const QByteArray &message)

@@ -122,7 +122,7 @@ void OxJSONRPCSession::logRequest(const RequestEnvelope &envelope)
                                 ? JSONRPCCoding::encodeRequest(envelope.id, envelope.method, SecretMasking::masked(envelope.params))
                                 : envelope.encoded;
     static const LogSite site = siteOf("OxJSONRPCSession::sendDataRequest");
-    Logger::service().debug(QLatin1StringView("LSP sendDataRequest: ") % QString::fromUtf8(line), site);
+    Logger::service().debug(Platform::LogText(QStringLiteral("LSP sendDataRequest: "), line, line), site);
 }
 
 QCoro::Task<UntypedResponse> OxJSONRPCSession::sendDataRequest(nlohmann::json params, QString method)
@@ -164,13 +164,15 @@ QCoro::Task<void> OxJSONRPCSession::sendNotification(nlohmann::json params, QStr
         encodingFailure = std::current_exception();
     }
     // The line shows the params as the message carries them, encoded once: a document's text
-    // makes them hundreds of kilobytes. Masked params, or params that could not be encoded, are
-    // written out for the line alone.
-    const std::optional<QString> text = encodingFailure || SecretMasking::containsCredential(params)
-                                            ? JsonUtils::objectToJson(SecretMasking::masked(params))
-                                            : std::optional(QString::fromUtf8(JSONRPCCoding::paramsOf(message)));
+    // makes them hundreds of kilobytes, which the line shares with the message instead of
+    // copying. Masked params, or params that could not be encoded, are written out for the line
+    // alone.
+    const QString lead = QLatin1StringView("LSP sendNotification: ") % method % QLatin1StringView(" - ");
     static const LogSite site = siteOf("OxJSONRPCSession::sendNotification");
-    Logger::service().debug(QLatin1StringView("LSP sendNotification: ") % method % QLatin1StringView(" - ") % text.value_or(QString()), site);
+    if (encodingFailure || SecretMasking::containsCredential(params))
+        Logger::service().debug(lead + JsonUtils::objectToJson(SecretMasking::masked(params)).value_or(QString()), site);
+    else
+        Logger::service().debug(Platform::LogText(lead, message, JSONRPCCoding::paramsOf(message)), site);
     if (encodingFailure)
         std::rethrow_exception(encodingFailure);
     co_await writeInTurn(weak_from_this(), std::move(message), DataChannel::Delivery::withNext);
