@@ -1,12 +1,12 @@
 #include "HighlightJs.h"
 
+#include "HighlightGrammars.h"
+
 #include <Logger/Logger.h>
 
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QJSEngine>
-#include <QJSValue>
+#include <QJsonArray>
 #include <QLoggingCategory>
 
 #include <mutex>
@@ -14,6 +14,7 @@
 namespace {
 
 const QString resourceRoot = QStringLiteral(":/highlightjs/");
+constexpr int ballastLength = 1024 * 1024;
 
 std::optional<QString> readResource(const QString &path)
 {
@@ -62,6 +63,11 @@ private:
 
 } // namespace
 
+HighlightJs::HighlightJs()
+    : grammars_(HighlightGrammars::shipped())
+{
+}
+
 HighlightJs::~HighlightJs() = default;
 
 HighlightJs *HighlightJs::forThisThread()
@@ -97,35 +103,71 @@ bool HighlightJs::load()
     // This engine refuses an object literal's "__proto__: null" member; the object only serves as
     // a frozen namespace, so the member can go.
     core->replace(QStringLiteral("__proto__: null,"), QString());
-    QJSValue hljs = engine_->evaluate(asModule(*core), QStringLiteral("core.js"));
-    if (hljs.isError() || !hljs.isObject()) {
-        Logger::ui().error(QStringLiteral("highlight.js did not load: ") + hljs.toString());
+    hljs_ = engine_->evaluate(asModule(*core), QStringLiteral("core.js"));
+    if (hljs_.isError() || !hljs_.isObject()) {
+        Logger::ui().error(QStringLiteral("highlight.js did not load: ") + hljs_.toString());
         return false;
     }
-    engine_->globalObject().setProperty(QStringLiteral("hljs"), hljs);
+    // The engine collects whenever the string data made since its last collection passes a limit,
+    // which it sets from the string data still alive after a collection and never lets it fall
+    // below 128 KiB. A highlight makes megabytes of short-lived strings: with only a few grammars
+    // loaded that meant some twenty collections per highlight. A string held for the engine's
+    // life, about the size of every grammar's strings, keeps the limit at a few megabytes, and a
+    // collection marks it as one object.
+    ballast_ = engine_->evaluate(QStringLiteral("' '.repeat(%1)").arg(ballastLength));
+    highlight_ = hljs_.property(QStringLiteral("highlight"));
+    registerLanguage_ = hljs_.property(QStringLiteral("registerLanguage"));
+    // highlight.js detects a language among all registered grammars in the order they were
+    // registered, which would be the order this thread happened to need them in; given this list
+    // (the order of the resource folder) it tries them in its order and passes over those not
+    // loaded.
+    QJSValue options = engine_->newObject();
+    options.setProperty(QStringLiteral("languages"), engine_->toScriptValue(QJsonArray::fromStringList(grammars_.names())));
+    hljs_.property(QStringLiteral("configure")).callWithInstance(hljs_, {options});
+    return true;
+}
 
-    QJSValue registerLanguage = hljs.property(QStringLiteral("registerLanguage"));
-    QDirIterator grammars(resourceRoot + QStringLiteral("languages"), {QStringLiteral("*.js")}, QDir::Files);
-    while (grammars.hasNext()) {
-        const QString path = grammars.next();
-        std::optional<QString> source = readResource(path);
-        // A grammar written with patterns this engine cannot parse is left out; its language then
-        // falls back to plain text.
-        QJSValue grammar = source ? engine_->evaluate(asModule(*source), path) : QJSValue();
-        if (!grammar.isCallable())
-            continue;
-        registerLanguage.callWithInstance(hljs, {QFileInfo(path).completeBaseName(), grammar});
+QString HighlightJs::loadedGrammarFor(const QString &language)
+{
+    for (const QString &candidate : grammars_.candidatesFor(language)) {
+        if (!registered_.contains(candidate)) {
+            const QuietCompiler quiet;
+            loadGrammar(candidate);
+        }
+        if (registered_.value(candidate))
+            return candidate;
     }
+    return language;
+}
+
+bool HighlightJs::loadGrammar(const QString &grammar)
+{
+    const auto known = registered_.constFind(grammar);
+    if (known != registered_.cend())
+        return *known;
+    const QString path = resourceRoot + QStringLiteral("languages/") + grammar + QStringLiteral(".js");
+    std::optional<QString> source = readResource(path);
+    // A grammar written with patterns this engine cannot parse is left out; its language then falls
+    // back to plain text.
+    QJSValue definition = source ? engine_->evaluate(asModule(*source), path) : QJSValue();
+    const bool registers = definition.isCallable();
+    // Marked before the grammars it switches into, which may lead back to it.
+    registered_.insert(grammar, registers);
+    if (!registers)
+        return false;
+    registerLanguage_.callWithInstance(hljs_, {grammar, definition});
+    for (const QString &other : grammars_.subLanguagesOf(grammar))
+        loadGrammar(other);
     return true;
 }
 
 std::optional<QString> HighlightJs::highlightHtml(const QString &code, const QString &language)
 {
+    const QString grammar = loadedGrammarFor(language);
     QJSValue options = engine_->newObject();
-    options.setProperty(QStringLiteral("language"), language);
+    options.setProperty(QStringLiteral("language"), grammar);
     options.setProperty(QStringLiteral("ignoreIllegals"), true);
-    QJSValue hljs = engine_->globalObject().property(QStringLiteral("hljs"));
-    QJSValue result = hljs.property(QStringLiteral("highlight")).callWithInstance(hljs, {code, options});
+    QJSValue result = highlight_.callWithInstance(hljs_, {code, options});
     if (result.isError() || engine_->hasError()) {
         engine_->catchError();
         return std::nullopt;
