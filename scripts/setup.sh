@@ -24,6 +24,9 @@ debian_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev python3
   # Chinese UI texts
   fonts-noto-cjk
+  # the host application's window without a desktop (run.sh under xvfb-run, the smoke test) and
+  # the smoke test's clicks
+  xvfb xauth xdotool
 )
 # Node.js may come from elsewhere on the machine; only bring Debian's when npm is missing.
 command -v npm >/dev/null 2>&1 || debian_packages+=(nodejs npm)

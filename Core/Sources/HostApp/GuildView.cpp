@@ -33,7 +33,8 @@ GuildView::GuildView(MainView *window, ToastFunction toast, QObject *parent)
       window_(window),
       toast_(std::move(toast)),
       hostAppName_(hostAppNameFromInfo()),
-      serviceName_(serviceNameFromInfo())
+      serviceName_(serviceNameFromInfo()),
+      needsHostName_(ProductConfigManager::shared()->isCustomHostname())
 {
     connect(window_, &MainView::isLoginChanged, this, &GuildView::accountChanged);
     connect(window_, &MainView::userNameChanged, this, &GuildView::accountChanged);
@@ -81,11 +82,6 @@ bool GuildView::signedIn() const
 QString GuildView::accountName() const
 {
     return accountText(window_->userName(), window_->enterpriseName());
-}
-
-bool GuildView::needsHostName() const
-{
-    return ProductConfigManager::shared()->isCustomHostname();
 }
 
 QString GuildView::hostnamePostfix() const

@@ -33,7 +33,7 @@ class GuildView : public QObject
 public:
     using ToastFunction = std::function<void(const QString &, ToastType)>;
 
-    // Reads the names from the Info.plist once.
+    // Reads the names from the Info.plist, and whether the sign-in needs a host name, once.
     GuildView(MainView *window, ToastFunction toast, QObject *parent = nullptr);
 
     // Signed in when "isLogin" holds and there is a user name.
@@ -49,7 +49,7 @@ public:
 
     bool signedIn() const;
     QString accountName() const;
-    bool needsHostName() const;
+    bool needsHostName() const { return needsHostName_; }
     QString hostnamePostfix() const;
     QString hostAppName() const { return hostAppName_; }
     QString serviceName() const { return serviceName_; }
@@ -73,4 +73,5 @@ private:
     ToastFunction toast_;
     QString hostAppName_;
     QString serviceName_;
+    bool needsHostName_;
 };

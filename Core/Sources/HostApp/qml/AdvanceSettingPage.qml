@@ -70,7 +70,8 @@ Rectangle {
                             model: page.settings.gernerateStyleOptions
                             textRole: "text"
                             valueRole: "key"
-                            currentIndex: indexOfValue(page.settings.suggestionGenerateModeValue)
+                            // The options come in this order: "auto", then "line".
+                            currentIndex: page.settings.suggestionGenerateModeValue === "line" ? 1 : 0
                             onActivated: page.settings.suggestionGenerateModeValue = currentValue
                         }
                     }

@@ -12,6 +12,7 @@ Canvas {
     implicitWidth: 14
     implicitHeight: 14
     onNameChanged: requestPaint()
+    onAvailableChanged: requestPaint()
     onColorChanged: requestPaint()
 
     onPaint: {
