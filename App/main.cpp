@@ -1,12 +1,10 @@
 #include <HostApp/ApplicationQuitService.h>
-#include <HostApp/MainContainer.h>
+#include <HostApp/HostWindow.h>
 #include <Logger/Logger.h>
 #include <Logger/ProductConfiguration.h>
 
 #include <QFont>
 #include <QGuiApplication>
-#include <QQmlEngine>
-#include <QQuickView>
 
 #include <cstdio>
 
@@ -46,18 +44,8 @@ int main(int argc, char **argv)
     if (!quitService.registerOnBus())
         Logger::client().error(QStringLiteral("The host's quit call is not served: the bus refused ") + identifier);
 
-    MainContainer container(launchAgentSetup());
-    QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setInitialProperties({{QStringLiteral("container"), QVariant::fromValue(&container)}});
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.setMinimumSize(QSize(900, 600));
-    view.resize(900, 600);
-    view.setTitle(hostAppName());
-    view.setColor(Qt::white);
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Navello/HostApp/MainContainerView.qml")));
-    if (view.status() != QQuickView::Ready)
+    HostWindow window(launchAgentSetup());
+    if (!window.show())
         return 1;
-    view.show();
     return application.exec();
 }
