@@ -72,7 +72,8 @@ TEST_F(Window, SignInWrittenByAnotherProcessFlipsTheBadge)
                   QStringLiteral("import plistlib,sys,os\np=sys.argv[1]\nd=plistlib.load(open(p,'rb')) if os.path.exists(p) else {}\n"
                                  "d['isLogin']=True\nd['UserName']='ada'\nt=p+'.tmp'\nplistlib.dump(d,open(t,'wb'))\nos.replace(t,p)\n"),
                   file});
-    ASSERT_TRUE(writer.waitForFinished(10000));
+    // A loaded machine may take many seconds to start the interpreter.
+    ASSERT_TRUE(waitUntil([&] { return writer.state() == QProcess::NotRunning; }, std::chrono::seconds(90)));
     ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
     ASSERT_TRUE(waitUntil([&] { return window->badgeOn(); }));
     EXPECT_GE(badge.count(), 1);

@@ -149,10 +149,10 @@ TEST_F(StatusMonitor, TheRestoreRunsOnceAfterTheFirstCheckThatFindsTheService)
     clock->advanceTo(3000ms);
     ASSERT_TRUE(service.waitForReceived("getAccountWithReply"));
     ASSERT_TRUE(waitUntil([&] { return window->userName() == "ada"; }));
-    clock->advanceTo(6000ms);
-    ASSERT_TRUE(service.waitForReceived("getXPCServiceAccessibilityPermissionWithReply", 3));
-    clock->advanceTo(9000ms);
-    ASSERT_TRUE(service.waitForReceived("getXPCServiceAccessibilityPermissionWithReply", 4));
+    // Later checks that find the service restore nothing more.
+    await(window->status()->checkServiceStatus());
+    await(window->status()->checkServiceStatus());
+    EXPECT_TRUE(window->status()->serviceIsStart());
     EXPECT_EQ(callsOf("loginFromLocalWithReply"), 1u);
 }
 
