@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Toast/ToastType.h>
+#include "ToastFunction.h"
 
 #include <QObject>
 #include <QString>
@@ -23,7 +23,6 @@ class DeviceCodeView : public QObject
     Q_PROPERTY(QString verificationUri READ verificationUri NOTIFY codeChanged)
 
 public:
-    using ToastFunction = std::function<void(const QString &, ToastType)>;
     using LoginHandler = std::function<void(const QString &userName, const QString &token)>;
 
     // `close` hides the sheet (the creator's flag); the initial address is shown until the

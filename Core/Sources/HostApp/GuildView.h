@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Toast/ToastType.h>
+#include "ToastFunction.h"
 
 #include <QObject>
 #include <QString>
@@ -31,8 +31,6 @@ class GuildView : public QObject
     Q_PROPERTY(QString editorImage READ editorImage CONSTANT)
 
 public:
-    using ToastFunction = std::function<void(const QString &, ToastType)>;
-
     // Reads the names from the Info.plist, and whether the sign-in needs a host name, once.
     GuildView(MainView *window, ToastFunction toast, QObject *parent = nullptr);
 

@@ -10,7 +10,7 @@ const QString LoginView::helpAddress = QStringLiteral("https://help.navello.orva
 const QString LoginView::supportAddress = QStringLiteral("https://support.navello.orvanta.dev/chat");
 const QString LoginView::deviceAuthorizationAddress = QStringLiteral("https://login.navello.orvanta.dev/device");
 
-LoginView::LoginView(DeviceCodeView::ToastFunction toast, QObject *parent)
+LoginView::LoginView(ToastFunction toast, QObject *parent)
     : QObject(parent),
       userName_(&UserDefaultPreferenceKeys::userName),
       deviceCodeView_(new DeviceCodeView([this] { setShowAlert(false); },

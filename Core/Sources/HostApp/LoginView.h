@@ -28,7 +28,7 @@ public:
     static const QString supportAddress;
     static const QString deviceAuthorizationAddress;
 
-    explicit LoginView(DeviceCodeView::ToastFunction toast, QObject *parent = nullptr);
+    explicit LoginView(ToastFunction toast, QObject *parent = nullptr);
 
     bool showAlert() const { return showAlert_; }
     void setShowAlert(bool shown);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <Preferences/AppStorage.h>
-#include <Toast/ToastType.h>
+#include "ToastFunction.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -20,8 +20,6 @@ class LogoutView : public QObject
     Q_PROPERTY(QString message READ message CONSTANT)
 
 public:
-    using ToastFunction = std::function<void(const QString &, ToastType)>;
-
     // `close` hides the sheet (the window's flag).
     LogoutView(std::function<void()> close, ToastFunction toast, QObject *parent = nullptr);
 

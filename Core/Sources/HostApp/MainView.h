@@ -34,8 +34,6 @@ class MainView : public QObject
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
 
 public:
-    using ToastFunction = ServiceStatusMonitor::ToastFunction;
-
     // Reads "EnterpriseHostPrefix" once; starts nothing.
     MainView(ServiceStatusMonitor *status, ToastFunction toast, QObject *parent = nullptr);
 

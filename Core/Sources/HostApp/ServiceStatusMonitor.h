@@ -2,7 +2,7 @@
 
 #include "RepeatingTimer.h"
 
-#include <Toast/ToastType.h>
+#include "ToastFunction.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -28,7 +28,6 @@ class ServiceStatusMonitor : public QObject
 
 public:
     using LaunchAgentSetup = std::function<QCoro::Task<void>()>;
-    using ToastFunction = std::function<void(const QString &, ToastType)>;
 
     static constexpr std::chrono::milliseconds defaultInterval{3000};
 

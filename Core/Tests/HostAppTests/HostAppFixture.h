@@ -105,7 +105,7 @@ protected:
         return {{"error", {{"domain", "NSCocoaErrorDomain"}, {"code", 4097}, {"description", description}}}};
     }
 
-    ServiceStatusMonitor::ToastFunction toastRecorder()
+    ToastFunction toastRecorder()
     {
         return [this](const QString &text, ToastType type) { toasts.emplace_back(text, type); };
     }
