@@ -28,6 +28,9 @@ debian_packages=(
   libsodium-dev libarchive-dev minisign
   # the updater benchmark's reference download
   curl
+  # the host application's window without a desktop (run.sh under xvfb-run, the smoke test) and
+  # the smoke test's clicks
+  xvfb xauth xdotool
 )
 # Node.js may come from elsewhere on the machine; only bring Debian's when npm is missing.
 command -v npm >/dev/null 2>&1 || debian_packages+=(nodejs npm)

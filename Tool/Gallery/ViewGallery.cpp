@@ -1,5 +1,7 @@
 #include "ViewGallery.h"
 
+#include "SceneRenderer.h"
+
 #include <SharedUIComponents/AsyncCodeBlock.h>
 #include <SharedUIComponents/CodeBlock.h>
 #include <SharedUIComponents/CopyButton.h>
@@ -8,23 +10,9 @@
 #include <Toast/ToastController.h>
 #include <UpdateChecker/UpdateWindowState.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QFontDatabase>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
-#include <QThread>
-
-#include <functional>
-#include <memory>
-#include <mutex>
 
 namespace {
-
-const QString chineseFamily = QStringLiteral("Noto Sans CJK SC");
 
 QFont codeFont()
 {
@@ -33,121 +21,16 @@ QFont codeFont()
     return font;
 }
 
-// One view state: the QML of its scene, the objects it shows, and what to do once it is shown.
-struct Scene
-{
-    QString name;
-    QByteArray qml;
-    QVariantMap initial;
-    QSize size;
-    std::function<void()> whenShown;
-};
-
 QByteArray sceneQml(const QByteArray &body)
 {
     return "import QtQuick\nimport Navello.SharedUIComponents\nimport Navello.Toast\n" + body;
 }
 
-// Turns of the event loop until the condition holds (or a second has passed), then one more: the
-// views settle (posted work, queued toasts) before they are drawn.
-void settle(const std::function<bool()> &done = [] { return true; })
-{
-    QDeadlineTimer deadline(1000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QCoreApplication::processEvents();
-}
-
-// The warnings raised while the gallery runs, from any thread.
-class WarningCollector
-{
-public:
-    WarningCollector()
-    {
-        active = this;
-        previous = qInstallMessageHandler(&handle);
-    }
-    ~WarningCollector()
-    {
-        qInstallMessageHandler(previous);
-        active = nullptr;
-    }
-
-    QStringList take()
-    {
-        const std::lock_guard guard(lock);
-        return std::move(warnings);
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type != QtDebugMsg && type != QtInfoMsg && active) {
-            const std::lock_guard guard(active->lock);
-            active->warnings.append(message);
-        }
-        if (previous)
-            previous(type, context, message);
-    }
-
-    static inline WarningCollector *active = nullptr;
-    static inline QtMessageHandler previous = nullptr;
-    std::mutex lock;
-    QStringList warnings;
-};
-
-QList<ViewGallery::ShownText> textsBelow(QQuickItem *root)
-{
-    QList<ViewGallery::ShownText> texts;
-    QList<QQuickItem *> pending{root};
-    while (!pending.isEmpty()) {
-        QQuickItem *item = pending.takeFirst();
-        const QString text = item->property("text").toString();
-        if (item->isVisible() && !text.isEmpty() && item->property("font").isValid())
-            texts.append({text, item->property("font").value<QFont>()});
-        pending.append(item->childItems());
-    }
-    return texts;
-}
-
-ViewGallery::Rendering renderScene(const Scene &scene, const QDir &folder, QStringList &errors)
-{
-    QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setColor(Qt::white);
-    view.resize(scene.size);
-    view.show();
-    settle([&] { return view.isExposed(); });
-
-    QQmlComponent component(view.engine());
-    component.setData(scene.qml, QUrl(QStringLiteral("qrc:/gallery/") + scene.name + QStringLiteral(".qml")));
-    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.beginCreate(view.engine()->rootContext())));
-    if (!root) {
-        errors.append(scene.name + QStringLiteral(": ") + component.errorString());
-        return {};
-    }
-    component.setInitialProperties(root.get(), scene.initial);
-    root->setParentItem(view.contentItem());
-    root->setPosition(QPointF(16, 16));
-    component.completeCreate();
-    if (scene.whenShown)
-        scene.whenShown();
-    settle();
-
-    ViewGallery::Rendering rendering{folder.filePath(scene.name + QStringLiteral(".png")), {}};
-    if (!view.grabWindow().save(rendering.file))
-        errors.append(QStringLiteral("not written: ") + rendering.file);
-    rendering.texts = textsBelow(view.contentItem());
-    return rendering;
-}
-
 } // namespace
 
-ViewGallery::Result ViewGallery::render(const QString &folderPath)
+ViewGallery::Result ViewGallery::render(const QString &folder)
 {
-    const QDir folder(folderPath);
-    QDir().mkpath(folder.absolutePath());
-    WarningCollector collector;
+    using Scene = SceneRenderer::Scene;
     QObject owner;
 
     const auto codeBlock = [&](const char *scheme) {
@@ -206,7 +89,7 @@ ViewGallery::Result ViewGallery::render(const QString &folderPath)
              toasts->toast(QStringLiteral("已复制到剪贴板"), ToastType::info);
              toasts->toast(QStringLiteral("服务未启动，请先按照指引启动服务"), ToastType::warning);
              toasts->toast(QStringLiteral("登录失败：请检查网络情况"), ToastType::error);
-             settle([toasts] { return toasts->messages().size() == 3; });
+             SceneRenderer::settle([toasts] { return toasts->messages().size() == 3; });
          }},
         {QStringLiteral("copy-button-before"), sceneQml("CopyButtonView {}"), {{"button", QVariant::fromValue(copyBefore)}}, {60, 60}, {}},
         {QStringLiteral("copy-button-after"), sceneQml("CopyButtonView {}"), {{"button", QVariant::fromValue(copyAfter)}}, {60, 60},
@@ -226,9 +109,5 @@ ViewGallery::Result ViewGallery::render(const QString &folderPath)
          updateWindow([](auto &state) { state.showUpToDate(QStringLiteral("1.0.0")); }), {312, 292}, {}},
     };
 
-    Result result;
-    for (const Scene &scene : scenes)
-        result.renderings.append(renderScene(scene, folder, result.warnings));
-    result.warnings += collector.take();
-    return result;
+    return SceneRenderer::render(folder, scenes);
 }

@@ -1,35 +1,11 @@
+#include <Gallery/SceneRenderer.h>
 #include <Gallery/ViewGallery.h>
 
 #include <QFileInfo>
-#include <QFontInfo>
-#include <QGlyphRun>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QTextLayout>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-bool hasChinese(const QString &text)
-{
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
-}
-
-QList<quint32> glyphsOf(const ViewGallery::ShownText &shown)
-{
-    QTextLayout layout(shown.text, shown.font);
-    layout.beginLayout();
-    while (layout.createLine().isValid()) {
-    }
-    layout.endLayout();
-    QList<quint32> glyphs;
-    for (const QGlyphRun &run : layout.glyphRuns())
-        glyphs += run.glyphIndexes();
-    return glyphs;
-}
-
-} // namespace
 
 TEST(ViewGallery, rendersEveryStateWithoutWarningsAndWithEveryChineseGlyph)
 {
@@ -39,27 +15,20 @@ TEST(ViewGallery, rendersEveryStateWithoutWarningsAndWithEveryChineseGlyph)
     EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'\n').toStdString();
 
     QStringList names;
-    int chineseTexts = 0;
     for (const ViewGallery::Rendering &rendering : result.renderings) {
         names.append(QFileInfo(rendering.file).completeBaseName());
         const QImage image(rendering.file);
         ASSERT_FALSE(image.isNull()) << rendering.file.toStdString();
         EXPECT_GT(image.convertToFormat(QImage::Format_Indexed8).colorCount(), 1) << rendering.file.toStdString() << " is blank";
-        for (const ViewGallery::ShownText &shown : rendering.texts) {
-            if (!hasChinese(shown.text))
-                continue;
-            ++chineseTexts;
-            for (quint32 glyph : glyphsOf(shown))
-                EXPECT_NE(glyph, 0u) << "missing glyph in " << shown.text.toStdString() << " (" << QFontInfo(shown.font).family().toStdString() << ")";
-        }
     }
+    EXPECT_EQ(SceneRenderer::missingChineseGlyphs(result), QStringList());
     EXPECT_EQ(names, (QStringList{"code-block-light", "code-block-dark", "suggestion-collapsed", "suggestion-expanded",
                                   "suggestion-hint", "toasts", "copy-button-before", "copy-button-after", "growing-editor",
                                   "font-picker-row", "divider", "divider-titled", "update-offer", "update-downloading",
                                   "update-success", "update-failure", "update-up-to-date"}));
     // The toasts, the hint, the editor, the picker's label, the divider's title and the update
     // window's headlines, buttons and lines.
-    EXPECT_GE(chineseTexts, 21);
+    EXPECT_GE(SceneRenderer::chineseTextCount(result), 21);
 }
 
 TEST(ViewGallery, theStatesOfOneViewDiffer)

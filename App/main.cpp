@@ -1,0 +1,51 @@
+#include <HostApp/ApplicationQuitService.h>
+#include <HostApp/HostWindow.h>
+#include <Logger/Logger.h>
+#include <Logger/ProductConfiguration.h>
+
+#include <QFont>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+namespace {
+
+// Qt aborts without a display; say instead how to get one.
+bool displayMissing()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool needsDisplay = platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland");
+    return needsDisplay && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// The set-up of the bridge's launch agent, which start-up awaits; none in this build.
+ServiceStatusMonitor::LaunchAgentSetup launchAgentSetup()
+{
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (displayMissing()) {
+        std::fputs("No display: this program shows a window. Run it on a desktop, or under a virtual display:\n"
+                   "  xvfb-run -a bash scripts/run.sh\n",
+                   stderr);
+        return 2;
+    }
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
+
+    QString identifier = infoPlistString(QStringLiteral("CFBundleIdentifier"));
+    if (identifier.isEmpty())
+        identifier = bundleIdentifierBase();
+    ApplicationQuitService quitService(identifier, [] { QCoreApplication::quit(); });
+    if (!quitService.registerOnBus())
+        Logger::client().error(QStringLiteral("The host's quit call is not served: the bus refused ") + identifier);
+
+    HostWindow window(launchAgentSetup());
+    if (!window.show())
+        return 1;
+    return application.exec();
+}

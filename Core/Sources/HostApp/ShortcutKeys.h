@@ -1,0 +1,22 @@
+#pragma once
+
+#include <CodeExtensions/KeyboardShortcut.h>
+
+#include <QString>
+#include <Qt>
+
+#include <optional>
+
+// Between the stored form of a shortcut (the virtual key codes and modifier masks of the
+// platform the product was designed on) and what this window sees and shows.
+class ShortcutKeys
+{
+public:
+    ShortcutKeys() = delete;
+
+    // "⌃⌥⇧⌘" as held, "+", then the key: the default reads "⌥+\". No shortcut reads as the default.
+    static QString description(const std::optional<KeyboardShortcut> &shortcut);
+    // A pressed key with at least one modifier as a shortcut; nothing for keys without a stored
+    // code or without a modifier.
+    static std::optional<KeyboardShortcut> fromKeyPress(int qtKey, Qt::KeyboardModifiers modifiers);
+};

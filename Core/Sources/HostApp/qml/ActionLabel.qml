@@ -1,0 +1,23 @@
+import QtQuick
+
+// A text that acts on a single click, on a coloured pill.
+Rectangle {
+    id: label
+
+    property alias text: caption.text
+    signal clicked()
+
+    implicitWidth: caption.implicitWidth + 20
+    implicitHeight: caption.implicitHeight + 10
+    radius: 5
+    color: "blue"
+
+    HostText {
+        id: caption
+        anchors.centerIn: parent
+        color: "white"
+    }
+    TapHandler {
+        onTapped: label.clicked()
+    }
+}

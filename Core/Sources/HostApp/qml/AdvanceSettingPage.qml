@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Navello.HostApp
+
+// The advanced settings: automatic completion, the suggestion style and the shortcut.
+Rectangle {
+    id: page
+
+    required property AdvanceSettingView settings
+    property bool dark: false
+
+    color: dark ? "#333333" : "white"
+
+    component Card: Rectangle {
+        radius: 8
+        color: Qt.rgba(0.5, 0.5, 0.5, 0.1)
+        border.width: 1
+        border.color: Qt.rgba(0.5, 0.5, 0.5, 0.2)
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 16
+        clip: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+
+        ColumnLayout {
+            id: column
+            x: 8
+            y: 8
+            width: page.width - 16
+            spacing: 10
+
+            HostText { text: "补全设置"; color: page.dark ? "white" : "black" }
+            Card {
+                Layout.fillWidth: true
+                implicitHeight: completion.implicitHeight + 16
+                ColumnLayout {
+                    id: completion
+                    x: 8
+                    y: 8
+                    width: parent.width - 16
+                    RowLayout {
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            HostText { text: "自动触发代码补全" }
+                            HostText {
+                                objectName: "realtimeDescription"
+                                Layout.fillWidth: true
+                                wrapMode: Text.Wrap
+                                text: "开启后，回车、停顿等操作均会触发代码补全；若关闭选项，可通过" + page.settings.triggerShortCut + "手动触发补全"
+                                color: "gray"
+                                font.pixelSize: 12
+                            }
+                        }
+                        Switch {
+                            objectName: "realtimeSwitch"
+                            checked: page.settings.realtimeSuggestionToggle
+                            onToggled: page.settings.realtimeSuggestionToggle = checked
+                        }
+                    }
+                    Rectangle { Layout.fillWidth: true; height: 1; color: "#d0d0d0" }
+                    RowLayout {
+                        HostText { text: "代码建议风格" }
+                        ComboBox {
+                            objectName: "styleChoice"
+                            Layout.preferredWidth: 380
+                            font.family: "Noto Sans CJK SC"
+                            model: page.settings.gernerateStyleOptions
+                            textRole: "text"
+                            valueRole: "key"
+                            // The options come in this order: "auto", then "line".
+                            currentIndex: page.settings.suggestionGenerateModeValue === "line" ? 1 : 0
+                            onActivated: page.settings.suggestionGenerateModeValue = currentValue
+                        }
+                    }
+                    HostText {
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        text: "你可以选择生成偏好。默认为智能模式，即插件会根据你的上下文智能生成最佳的补全，可能按行或者按块。如果你选择了仅按行生成，插件会每次生成一行代码，或者补全当前行。"
+                        color: "gray"
+                        font.pixelSize: 12
+                    }
+                }
+            }
+
+            RowLayout {
+                Layout.topMargin: 10
+                HostText { text: "快捷键（你可以修改快捷键，但不要与 Xcode 快捷键冲突）"; color: page.dark ? "white" : "black" }
+                Button {
+                    text: "重置为默认值"
+                    font.family: "Noto Sans CJK SC"
+                    onClicked: page.settings.reset()
+                }
+            }
+            Card {
+                Layout.fillWidth: true
+                implicitHeight: recorderRow.implicitHeight + 16
+                RowLayout {
+                    id: recorderRow
+                    x: 8
+                    y: 8
+                    HostText { text: "获取推荐" }
+                    Rectangle {
+                        objectName: "shortcutRecorder"
+                        implicitWidth: 120
+                        implicitHeight: 24
+                        radius: 5
+                        color: "white"
+                        border.color: recorder.activeFocus ? "blue" : "#c0c0c0"
+                        HostText {
+                            anchors.centerIn: parent
+                            text: recorder.activeFocus ? "请按下快捷键" : page.settings.triggerShortCut
+                        }
+                        Item {
+                            id: recorder
+                            anchors.fill: parent
+                            Keys.onPressed: (event) => {
+                                page.settings.recordShortcut(event.key, event.modifiers)
+                                event.accepted = true
+                                focus = false
+                            }
+                        }
+                        TapHandler { onTapped: recorder.forceActiveFocus() }
+                    }
+                }
+            }
+        }
+    }
+}

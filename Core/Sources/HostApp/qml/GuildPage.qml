@@ -1,0 +1,156 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Navello.HostApp
+
+// The setup guide: the account row, then the two setup steps with their status marks.
+Rectangle {
+    id: page
+
+    required property MainView window
+    required property GuildView guide
+    property bool dark: false
+
+    color: dark ? "#333333" : "white"
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 16
+        clip: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+
+        ColumnLayout {
+            id: column
+            x: 8
+            y: 8
+            width: page.width - 16
+            spacing: 8
+
+            RowLayout {
+                objectName: "accountRow"
+                Layout.fillWidth: true
+                HostText { text: "登录用户：" }
+                HostText {
+                    objectName: "accountName"
+                    visible: page.guide.signedIn
+                    text: page.guide.accountName
+                }
+                HostText {
+                    visible: !page.guide.signedIn
+                    text: "未登录"
+                    color: "red"
+                }
+                Item { Layout.fillWidth: true }
+                Rectangle {
+                    visible: !page.guide.signedIn && page.guide.needsHostName
+                    implicitWidth: hostRow.implicitWidth + 2
+                    implicitHeight: hostRow.implicitHeight + 2
+                    radius: 8
+                    color: "transparent"
+                    border.color: Qt.rgba(0.5, 0.5, 0.5, 0.5)
+                    Row {
+                        id: hostRow
+                        anchors.centerIn: parent
+                        spacing: 4
+                        TextField {
+                            objectName: "hostPrefixField"
+                            width: 130
+                            placeholderText: "请输入企业域名"
+                            font.family: "Noto Sans CJK SC"
+                            text: page.window.enterpriseHostPrefix
+                            onTextEdited: page.window.enterpriseHostPrefix = text
+                        }
+                        HostText {
+                            anchors.verticalCenter: parent.verticalCenter
+                            padding: 6
+                            text: page.guide.hostnamePostfix
+                            color: "gray"
+                        }
+                    }
+                }
+                AccountButton {
+                    objectName: page.guide.signedIn ? "logoutButton" : "loginButton"
+                    text: page.guide.signedIn ? "注销" : "登录"
+                    fillColor: page.guide.signedIn ? "gray" : "blue"
+                    onClicked: page.guide.signedIn ? (page.window.showLogout = true) : page.window.requestLogin()
+                }
+            }
+            Rectangle { Layout.fillWidth: true; height: 1; color: "#d0d0d0" }
+
+            RowLayout {
+                HostText { text: "1、辅助功能授权、启动服务"; font.pixelSize: 20; color: page.dark ? "white" : "black" }
+                StatusMark { flag: page.window.status.serviceIsAccess; trueText: "已授权"; falseText: "未授权" }
+                StatusMark { flag: page.window.status.serviceIsStart; trueText: "已启动"; falseText: "未启动" }
+            }
+            Rectangle { Layout.fillWidth: true; height: 1; color: "#d0d0d0" }
+            RowLayout {
+                Layout.topMargin: 5
+                Layout.bottomMargin: 5
+                Layout.fillWidth: true
+                spacing: 8
+                Image {
+                    visible: page.guide.serviceImage !== ""
+                    source: page.guide.serviceImage
+                    Layout.preferredWidth: 350
+                    Layout.preferredHeight: 200
+                    Layout.alignment: Qt.AlignTop
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    HostText {
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        text: page.guide.serviceStepText
+                        color: page.dark ? "white" : "black"
+                    }
+                    ActionLabel {
+                        text: "打开辅助功能设置"
+                        onClicked: page.guide.openAccessibilitySettings()
+                    }
+                }
+            }
+
+            RowLayout {
+                HostText { text: "2、添加为「Xcode」扩展"; font.pixelSize: 20; color: page.dark ? "white" : "black" }
+                StatusMark { flag: page.window.status.extensionIsAdd; trueText: "已添加"; falseText: "未添加" }
+            }
+            Rectangle { Layout.fillWidth: true; height: 1; color: "#d0d0d0" }
+            RowLayout {
+                Layout.topMargin: 5
+                Layout.bottomMargin: 5
+                Layout.fillWidth: true
+                spacing: 8
+                Image {
+                    visible: page.guide.editorImage !== ""
+                    source: page.guide.editorImage
+                    Layout.preferredWidth: 350
+                    Layout.preferredHeight: 200
+                    Layout.alignment: Qt.AlignTop
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    HostText {
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        text: page.guide.extensionStepText
+                        color: page.dark ? "white" : "black"
+                    }
+                    Row {
+                        spacing: 8
+                        ActionLabel {
+                            text: "打开扩展设置"
+                            onClicked: page.guide.openExtensionSettings()
+                        }
+                        ActionLabel {
+                            text: "重启Xcode"
+                            color: "red"
+                            onClicked: page.guide.restartXcode()
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

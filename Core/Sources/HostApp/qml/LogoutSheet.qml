@@ -1,0 +1,60 @@
+import QtQuick
+import Navello.HostApp
+
+// The sign-out confirmation: 240 by 240, gray, the message and "取消" / "确定".
+Rectangle {
+    id: sheet
+
+    required property LogoutView logout
+    property string logo
+
+    implicitWidth: 240
+    implicitHeight: 240
+    radius: 10
+    color: "gray"
+
+    component SheetButton: Rectangle {
+        id: button
+        property alias text: caption.text
+        property color textColor
+        signal clicked()
+        width: 80
+        height: 24
+        radius: 6
+        HostText {
+            id: caption
+            anchors.centerIn: parent
+            font.pixelSize: 14
+            color: button.textColor
+        }
+        TapHandler { onTapped: button.clicked() }
+    }
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 8
+        Image {
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: sheet.logo !== ""
+            source: sheet.logo
+            height: 100
+            fillMode: Image.PreserveAspectFit
+        }
+        HostText {
+            width: 220
+            padding: 10
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: sheet.logout.message
+            font.pixelSize: 14
+            color: "white"
+        }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 8
+            SheetButton { objectName: "cancelLogout"; text: "取消"; color: "white"; textColor: "black"; onClicked: sheet.logout.cancel() }
+            SheetButton { objectName: "confirmLogout"; text: "确定"; color: "blue"; textColor: "white"; onClicked: sheet.logout.confirmLogout() }
+        }
+        Item { width: 1; height: 14 }
+    }
+}

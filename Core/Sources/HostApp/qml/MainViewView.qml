@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Navello.HostApp
+import Navello.Toast
+
+// The window: the sidebar with the name, the update button and the two pages, beside the page
+// of the selected entry; the sheets over it.
+Item {
+    id: root
+
+    required property MainContainer container
+    readonly property MainView window: container.mainView
+    property bool sidebarShown: true
+
+    Component.onCompleted: window.appear()
+    Component.onDestruction: window.disappear()
+
+    component Entry: Rectangle {
+        id: entry
+        property int tag
+        property string symbol
+        property alias text: caption.text
+        default property alias trailing: trailingRow.data
+        Layout.fillWidth: true
+        implicitHeight: 28
+        radius: 5
+        color: root.window.selection === tag ? "#d8e4f8" : "transparent"
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 6
+            anchors.rightMargin: 6
+            HostSymbol { name: entry.symbol }
+            HostText { id: caption }
+            Item { Layout.fillWidth: true }
+            Row { id: trailingRow }
+        }
+        TapHandler { onTapped: root.window.selection = entry.tag }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            objectName: "sidebar"
+            visible: root.sidebarShown
+            Layout.preferredWidth: 200
+            Layout.fillHeight: true
+            color: "#f2f2f2"
+
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.topMargin: 20
+                anchors.leftMargin: 5
+                anchors.rightMargin: 5
+                anchors.bottomMargin: 5
+                spacing: 8
+
+                RowLayout {
+                    Layout.margins: 8
+                    HostText { text: root.window.hostAppName; font.pixelSize: 18 }
+                    VersionBadge { text: root.window.appVersion }
+                }
+                Button {
+                    objectName: "checkUpdate"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.bottomMargin: 15
+                    font.family: "Noto Sans CJK SC"
+                    text: "检查更新"
+                    icon.width: 0
+                    onClicked: root.window.requestCheckUpdate()
+                    contentItem: Row {
+                        spacing: 4
+                        HostSymbol { name: "arrowshape.up.circle.fill"; anchors.verticalCenter: parent.verticalCenter }
+                        HostText { text: "检查更新" }
+                    }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Component.onCompleted: root.window.selection = 0
+                    Entry {
+                        objectName: "guideEntry"
+                        tag: 0
+                        symbol: "app.gift"
+                        text: "启用插件"
+                        Rectangle {
+                            objectName: "badge"
+                            width: badgeText.implicitWidth + 6
+                            height: badgeText.implicitHeight + 6
+                            radius: 5
+                            color: root.window.badgeOn ? "green" : "gray"
+                            HostText {
+                                id: badgeText
+                                anchors.centerIn: parent
+                                text: root.window.badgeOn ? "ON" : "OFF"
+                                font.pixelSize: 12
+                                color: "white"
+                            }
+                        }
+                    }
+                    Entry {
+                        objectName: "advancedEntry"
+                        tag: 1
+                        symbol: "gearshape.2"
+                        text: "高级设置"
+                    }
+                }
+                Item { Layout.fillHeight: true }
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            ToolButton {
+                objectName: "sidebarToggle"
+                contentItem: HostSymbol { name: "sidebar.leading" }
+                onClicked: root.sidebarShown = !root.sidebarShown
+            }
+            StackLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                currentIndex: Math.max(root.window.selection, 0)
+                GuildPage { window: root.window; guide: root.container.guide }
+                AdvanceSettingPage { settings: root.container.advancedSettings }
+            }
+        }
+    }
+
+    Popup {
+        objectName: "logoutSheet"
+        anchors.centerIn: parent
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        padding: 0
+        visible: root.window.showLogout
+        background: Item {}
+        LogoutSheet { logout: root.container.logout }
+    }
+
+    Popup {
+        objectName: "deviceCodeSheet"
+        anchors.centerIn: parent
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        padding: 0
+        visible: root.window.showDeviceLogin
+        onOpened: root.container.deviceCode.appear()
+        DeviceCodeSheet { deviceCode: root.container.deviceCode }
+    }
+}

@@ -1,0 +1,90 @@
+#include "HostAppFixture.h"
+
+#include <HostApp/MainContainer.h>
+#include <Preferences/UserDefaultPreferenceKeys.h>
+#include <ProductConfigManager/ProductConfigManager.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSignalSpy>
+
+namespace {
+
+using TestSupport::await;
+using TestSupport::waitUntil;
+
+struct BadgeCase
+{
+    const char *name;
+    bool isLogin;
+    bool serviceIsStart;
+    bool serviceIsAccess;
+    bool on;
+};
+
+class Badge : public testing::TestWithParam<BadgeCase>
+{
+};
+
+TEST_P(Badge, IsOnOnlyWhenSignedInRunningAndPermitted)
+{
+    const BadgeCase &badge = GetParam();
+    EXPECT_EQ(MainView::isBadgeOn(badge.isLogin, badge.serviceIsStart, badge.serviceIsAccess), badge.on);
+}
+
+INSTANTIATE_TEST_SUITE_P(TruthTable, Badge,
+                         testing::Values(BadgeCase{"Nothing", false, false, false, false}, BadgeCase{"OnlyPermitted", false, false, true, false},
+                                         BadgeCase{"OnlyRunning", false, true, false, false}, BadgeCase{"RunningAndPermitted", false, true, true, false},
+                                         BadgeCase{"OnlySignedIn", true, false, false, false}, BadgeCase{"SignedInAndPermitted", true, false, true, false},
+                                         BadgeCase{"SignedInAndRunning", true, true, false, false}, BadgeCase{"All", true, true, true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+class Window : public HostAppTest
+{
+};
+
+TEST_F(Window, ANewWindowShowsTheGuideAndTheBadgeOff)
+{
+    sharedUserDefaults()->set(true, &UserDefaultPreferenceKeys::isLogin);
+    sharedUserDefaults()->set(QStringLiteral("acme"), &UserDefaultPreferenceKeys::enterpriseHostPrefix);
+    MainContainer container({}, std::make_unique<FakeTimer>(clock));
+    MainView &window = *container.mainView();
+    EXPECT_EQ(window.selection(), -1);
+    EXPECT_EQ(window.enterpriseHostPrefix(), "acme");
+    EXPECT_FALSE(window.badgeOn());
+    EXPECT_FALSE(window.showDeviceLogin());
+    EXPECT_FALSE(window.showLogout());
+    // The prefix is read once: a later change elsewhere leaves the window's alone.
+    sharedUserDefaults()->set(QStringLiteral("other"), &UserDefaultPreferenceKeys::enterpriseHostPrefix);
+    EXPECT_EQ(window.enterpriseHostPrefix(), "acme");
+}
+
+TEST_F(Window, SignInWrittenByAnotherProcessFlipsTheBadge)
+{
+    auto window = windowWithService(true);
+    EXPECT_FALSE(window->badgeOn());
+    QSignalSpy badge(window.get(), &MainView::badgeOnChanged);
+    const QString file = sharedUserDefaults()->filePath();
+    // Another process signs the user in, as the extension service does.
+    QProcess writer;
+    writer.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import plistlib,sys,os\np=sys.argv[1]\nd=plistlib.load(open(p,'rb')) if os.path.exists(p) else {}\n"
+                                 "d['isLogin']=True\nd['UserName']='ada'\nt=p+'.tmp'\nplistlib.dump(d,open(t,'wb'))\nos.replace(t,p)\n"),
+                  file});
+    // A loaded machine may take many seconds to start the interpreter.
+    ASSERT_TRUE(waitUntil([&] { return writer.state() == QProcess::NotRunning; }, std::chrono::seconds(90)));
+    ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return window->badgeOn(); }));
+    EXPECT_GE(badge.count(), 1);
+    EXPECT_EQ(window->userName(), "ada");
+}
+
+TEST_F(Window, SignedInWithTheServiceStoppedTheBadgeStaysOff)
+{
+    sharedUserDefaults()->set(true, &UserDefaultPreferenceKeys::isLogin);
+    auto window = windowWithService(false);
+    EXPECT_FALSE(window->badgeOn());
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+#include <HostApp/AdvanceSettingView.h>
+#include <HostApp/GuildView.h>
+#include <HostApp/ShortcutKeys.h>
+
+#include <Support/TemporaryMainBundle.h>
+
+#include <CodeExtensions/KeyboardShortcutStore.h>
+#include <Preferences/SharedUserDefaults.h>
+#include <Preferences/UserDefaultPreferenceKeys.h>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString defaultShortcut = QStringLiteral("⌥+\\");
+
+// Each test starts on an empty suite of its own.
+class AdvancedSettings : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
+        setSharedUserDefaults(nullptr);
+    }
+    void TearDown() override { setSharedUserDefaults(nullptr); }
+
+    std::optional<QVariant> stored(const QString &key) const { return sharedUserDefaults()->valueForKey(key); }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(AdvancedSettings, AnEmptySuiteShowsAutomaticCompletionOnTheSmartStyleAndTheDefaultShortcut)
+{
+    AdvanceSettingView page;
+    EXPECT_TRUE(page.realtimeSuggestionToggle());
+    EXPECT_EQ(page.suggestionGenerateModeValue(), "auto");
+    EXPECT_EQ(page.triggerShortCut(), defaultShortcut);
+    EXPECT_FALSE(stored("SuggestionPresentationMode"));
+}
+
+TEST_F(AdvancedSettings, TheStyleIsStoredAsTextAndAnUnknownChoiceWritesNothing)
+{
+    AdvanceSettingView page;
+    page.setSuggestionGenerateModeValue(QStringLiteral("line"));
+    EXPECT_EQ(stored("SuggestionPresentationMode"), QVariant("line"));
+    page.setSuggestionGenerateModeValue(QStringLiteral("auto"));
+    EXPECT_EQ(stored("SuggestionPresentationMode"), QVariant("auto"));
+    page.setSuggestionGenerateModeValue(QStringLiteral("block"));
+    EXPECT_EQ(stored("SuggestionPresentationMode"), QVariant("auto"));
+}
+
+TEST_F(AdvancedSettings, AStoredStyleThatCannotBeReadShowsAutoAndIsLeftAlone)
+{
+    for (const QVariant &value : {QVariant(qlonglong(1)), QVariant("foo"), QVariant("line")}) {
+        sharedUserDefaults()->setValueForKey(value, QStringLiteral("SuggestionPresentationMode"));
+        AdvanceSettingView page;
+        EXPECT_EQ(page.suggestionGenerateModeValue(), value == QVariant("line") ? "line" : "auto") << value.toString().toStdString();
+        EXPECT_EQ(stored("SuggestionPresentationMode"), value);
+    }
+}
+
+TEST_F(AdvancedSettings, TheSwitchWritesAtOnce)
+{
+    AdvanceSettingView page;
+    page.setRealtimeSuggestionToggle(false);
+    EXPECT_EQ(stored("RealtimeSuggestionToggle"), QVariant(false));
+}
+
+TEST_F(AdvancedSettings, ResetTurnsTabAndEscBackOnLeavesTheSwitchAndShowsTheDefaultShortcut)
+{
+    sharedUserDefaults()->set(false, &UserDefaultPreferenceKeys::acceptSuggestionWithTab);
+    sharedUserDefaults()->set(false, &UserDefaultPreferenceKeys::dismissSuggestionWithEsc);
+    AdvanceSettingView page;
+    page.setRealtimeSuggestionToggle(false);
+    page.recordShortcut(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(page.triggerShortCut(), "⌃⇧+K");
+    page.reset();
+    EXPECT_EQ(stored("AcceptSuggestionWithTab"), QVariant(true));
+    EXPECT_EQ(stored("DismissSuggestionWithEsc"), QVariant(true));
+    EXPECT_EQ(stored("RealtimeSuggestionToggle"), QVariant(false));
+    EXPECT_EQ(page.triggerShortCut(), defaultShortcut);
+    EXPECT_EQ(KeyboardShortcutStore::shortcut(getSuggestionShortcut()), getSuggestionShortcut().defaultShortcut);
+}
+
+struct ShortcutCase
+{
+    const char *name;
+    std::optional<KeyboardShortcut> shortcut;
+    QString text;
+};
+
+class ShortcutText : public testing::TestWithParam<ShortcutCase>
+{
+};
+
+TEST_P(ShortcutText, ShowsTheModifiersThenTheKey)
+{
+    EXPECT_EQ(ShortcutKeys::description(GetParam().shortcut), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShortcutText,
+                         testing::Values(ShortcutCase{"None", std::nullopt, "⌥+\\"}, ShortcutCase{"Default", KeyboardShortcut{42, 2048}, "⌥+\\"},
+                                         ShortcutCase{"AllModifiers", KeyboardShortcut{0, 256 | 512 | 2048 | 4096}, "⌃⌥⇧⌘+A"},
+                                         ShortcutCase{"UnknownKey", KeyboardShortcut{99, 256}, "⌘+#99"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ShortcutRecording, NeedsAModifierAndAKeyWithAStoredCode)
+{
+    EXPECT_EQ(ShortcutKeys::fromKeyPress(Qt::Key_Backslash, Qt::AltModifier), (KeyboardShortcut{42, 2048}));
+    EXPECT_EQ(ShortcutKeys::fromKeyPress(Qt::Key_K, Qt::NoModifier), std::nullopt);
+    EXPECT_EQ(ShortcutKeys::fromKeyPress(Qt::Key_F13, Qt::ControlModifier), std::nullopt);
+}
+
+struct AccountCase
+{
+    const char *name;
+    bool isLogin;
+    QString userName;
+    QString enterpriseName;
+    bool signedIn;
+    QString text;
+};
+
+class AccountRow : public testing::TestWithParam<AccountCase>
+{
+};
+
+TEST_P(AccountRow, ShowsTheUserWithTheEnterpriseOnlyWhenSignedIn)
+{
+    const AccountCase &row = GetParam();
+    EXPECT_EQ(GuildView::isSignedIn(row.isLogin, row.userName), row.signedIn);
+    EXPECT_EQ(GuildView::accountText(row.userName, row.enterpriseName), row.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AccountRow,
+                         testing::Values(AccountCase{"SignedInWithEnterprise", true, "ada", "Acme", true, "ada[Acme]"},
+                                         AccountCase{"SignedInAlone", true, "ada", "", true, "ada"},
+                                         AccountCase{"FlagWithoutName", true, "", "Acme", false, "[Acme]"},
+                                         AccountCase{"NameWithoutFlag", false, "ada", "", false, "ada"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct StepCase
+{
+    const char *name;
+    QVariantMap info;
+    QString serviceName;
+    QString hostAppName;
+};
+
+class StepTexts : public testing::TestWithParam<StepCase>
+{
+};
+
+TEST_P(StepTexts, NameTheServiceAndTheProductFromTheInfoPlist)
+{
+    TestSupport::TemporaryMainBundle bundle;
+    bundle.writeInfo(GetParam().info);
+    EXPECT_EQ(GuildView::serviceNameFromInfo(), GetParam().serviceName);
+    EXPECT_EQ(GuildView::hostAppNameFromInfo(), GetParam().hostAppName);
+    EXPECT_EQ(GuildView::serviceStepText(GuildView::serviceNameFromInfo()),
+              "「" + GetParam().serviceName + ".app」服务用于实时代码提示，请按下面提示开启权限，并确保服务启动。进入「系统设置/隐私与安全/辅助功能」，打开「"
+                  + GetParam().serviceName + "」开关");
+    EXPECT_EQ(GuildView::extensionStepText(GuildView::hostAppNameFromInfo()),
+              "「" + GetParam().hostAppName
+                  + "] 使用「Xcode」扩展提供代码采纳等功能，请按下面提示开启「Xcode」扩展，进入「系统设置/隐私与安全/扩展/Xcode Source Editor」，勾选「"
+                  + GetParam().hostAppName + "」，需要重启「Xcode」使其生效");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StepTexts,
+    testing::Values(StepCase{"Named", {{"HOST_APP_OUTSIDE_NAME", "Acme Coder"}, {"EXTENSION_SERVICE_NAME", "AcmeService"}}, "AcmeService", "Acme Coder"},
+                    StepCase{"Missing", {}, "FerrowinNavelloService", "ferrowinNavello"},
+                    StepCase{"NotText", {{"HOST_APP_OUTSIDE_NAME", 7}, {"EXTENSION_SERVICE_NAME", true}}, "FerrowinNavelloService", "ferrowinNavello"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,123 @@
+#include <Gallery/SceneRenderer.h>
+
+#include <Support/FakeBackgroundServices/FakeBackgroundService.h>
+#include <Support/FakeBackgroundServices/TestBus.h>
+
+#include <HostApp/LoginView.h>
+#include <HostApp/MainContainer.h>
+#include <Preferences/SharedUserDefaults.h>
+#include <Preferences/UserDefaultPreferenceKeys.h>
+#include <ProductConfigManager/ProductConfigManager.h>
+#include <Toast/ToastController.h>
+
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Fake = TestSupport::FakeBackgroundService;
+
+// A timer that never ticks: the pictures show the flags as a window shows them before its first
+// check.
+class StillTimer : public RepeatingTimer
+{
+public:
+    void start(std::chrono::milliseconds, std::function<void()>) override {}
+    void stop() override {}
+};
+
+void useLoginType(AuthenticationType type)
+{
+    ProductConfigManager::shared()->setProductConfig(
+        ProductConfig{QStringLiteral("https://sign.example.test"), Authentication{QStringLiteral("id"), type, QStringLiteral("label"), {}}});
+}
+
+TEST(HostWindowPngs, RenderEveryStateWithoutWarningsAndWithEveryChineseGlyph)
+{
+    qunsetenv("XCODE_RUNNING_FOR_PREVIEWS");
+    TestSupport::ScopedProductIdentity identity;
+    Fake bridge(Fake::Role::bridge);
+    Fake service(Fake::Role::extensionService);
+    ASSERT_TRUE(service.start());
+    ASSERT_TRUE(bridge.start());
+    bridge.setScript({{"methods", {{"launchExtensionServiceIfNeededWithReply", {{"reply", {true, service.uniqueName().toStdString()}}}}}}});
+    service.setScript({{"methods",
+                        {{"getDeviceCodeWithReply", {{"reply", {"device-1", "ABCD-1234", "https://login.example.test/device", 1700000000000, 5000}}}},
+                         {"getAuthTokenWithDeviceCode", {{"noAnswer", true}}}}}});
+
+    QObject owner;
+    const auto window = [&](AuthenticationType type) {
+        useLoginType(type);
+        return new MainContainer({}, std::make_unique<StillTimer>(), &owner);
+    };
+    MainContainer *hostname = window(AuthenticationType::customHostname);
+    MainContainer *plain = window(AuthenticationType::ferrowin);
+    MainContainer *signedIn = window(AuthenticationType::ferrowin);
+    MainContainer *settings = window(AuthenticationType::ferrowin);
+    MainContainer *logout = window(AuthenticationType::ferrowin);
+    MainContainer *deviceCode = window(AuthenticationType::ferrowin);
+    MainContainer *toasts = window(AuthenticationType::ferrowin);
+    auto *login = new LoginView(&MainContainer::toast, &owner);
+
+    const QByteArray windowQml = "import QtQuick\nimport Navello.HostApp\nMainContainerView { width: 900; height: 600 }";
+    const auto scene = [&](const char *name, MainContainer *container, std::function<void()> whenShown = {}) {
+        return SceneRenderer::Scene{QString::fromLatin1(name), windowQml, {{"container", QVariant::fromValue(container)}}, {932, 632}, std::move(whenShown)};
+    };
+    const QList<SceneRenderer::Scene> scenes{
+        scene("signed-out-host-name", hostname),
+        scene("signed-out", plain),
+        scene("signed-in", signedIn,
+              [] {
+                  sharedUserDefaults()->set(QStringLiteral("ada"), &UserDefaultPreferenceKeys::userName);
+                  sharedUserDefaults()->set(QStringLiteral("Acme"), &UserDefaultPreferenceKeys::enterpriseName);
+                  sharedUserDefaults()->set(true, &UserDefaultPreferenceKeys::isLogin);
+              }),
+        scene("advanced-settings", settings, [settings] { settings->mainView()->setSelection(1); }),
+        scene("logout-sheet", logout, [logout] { logout->mainView()->setShowLogout(true); }),
+        scene("device-code-sheet", deviceCode,
+              [deviceCode] {
+                  deviceCode->mainView()->setShowDeviceLogin(true);
+                  SceneRenderer::settle([deviceCode] { return !deviceCode->deviceCode()->userCode().isEmpty(); });
+              }),
+        SceneRenderer::Scene{QStringLiteral("login-page"), "import QtQuick\nimport Navello.HostApp\nLoginPage { width: 900; height: 600 }",
+                             {{"login", QVariant::fromValue(login)}}, {932, 632}, {}},
+        scene("toasts", toasts,
+              [] {
+                  MainContainer::toast(QStringLiteral("请输入企业域名"), ToastType::error);
+                  MainContainer::toast(QStringLiteral("服务未启动，请先按照指引启动服务"), ToastType::warning);
+                  MainContainer::toast(QStringLiteral("登录失败：请检查网络情况"), ToastType::info);
+                  SceneRenderer::settle([] { return ToastController::shared().messages().size() == 3; });
+              }),
+    };
+    const ViewGallery::Result result = SceneRenderer::render(QStringLiteral(HOST_WINDOW_PNG_DIR), scenes);
+
+    EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'\n').toStdString();
+    EXPECT_EQ(SceneRenderer::missingChineseGlyphs(result), QStringList());
+    ASSERT_EQ(result.renderings.size(), scenes.size());
+    for (const ViewGallery::Rendering &rendering : result.renderings) {
+        const QImage image(rendering.file);
+        ASSERT_FALSE(image.isNull()) << rendering.file.toStdString();
+        EXPECT_GT(image.convertToFormat(QImage::Format_Indexed8).colorCount(), 1) << rendering.file.toStdString() << " is blank";
+    }
+    // What each state must show.
+    const auto shows = [&](int scene, const QString &text) {
+        for (const ViewGallery::ShownText &shown : result.renderings[scene].texts) {
+            if (shown.text == text)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(shows(0, "请输入企业域名") || shows(0, ProductConfigManager::defaultHostnamePostfix));
+    EXPECT_FALSE(shows(1, ProductConfigManager::defaultHostnamePostfix));
+    EXPECT_TRUE(shows(1, "未登录"));
+    EXPECT_TRUE(shows(2, "ada[Acme]"));
+    EXPECT_TRUE(shows(3, "补全设置"));
+    EXPECT_TRUE(shows(4, "注销后，您在Xcode上将无法使用。"));
+    EXPECT_TRUE(shows(5, "ABCD-1234"));
+    EXPECT_TRUE(shows(6, "帮助文档"));
+    EXPECT_TRUE(shows(7, "服务未启动，请先按照指引启动服务"));
+}
+
+} // namespace

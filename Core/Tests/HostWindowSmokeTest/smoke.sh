@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# smoke.sh <source folder> <build folder>: starts Xvfb, runs `bash scripts/run.sh --no-build`,
+# waits for the window, clicks "高级设置", toggles the automatic-completion switch and reads the
+# change back from the shared settings file.
+set -euo pipefail
+source_dir="$1"
+build_dir="$2"
+work="$(mktemp -d /tmp/navello-smoke.XXXXXX)"
+xvfb_pid=""
+host_pid=""
+cleanup() {
+  local status=$?
+  for pid in $host_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+
+# waits_for <seconds> <command...>: runs the command until it succeeds.
+waits_for() {
+  local deadline=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    if [ $SECONDS -ge $deadline ]; then
+      echo "timed out waiting for: $*" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+
+# Xvfb picks a free display and writes its number once it accepts clients.
+exec 3<> "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+waits_for 30 test -s "$work/display"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# The product's own settings, in folders of this test.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" HOME="$work/home"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$HOME"
+unset QT_QPA_PLATFORM QT_QUICK_BACKEND
+NAVELLO_BUILD_DIR="$build_dir" bash "$source_dir/scripts/run.sh" --no-build >"$work/host.log" 2>&1 &
+host_pid=$!
+
+name="$(sed -n 's/^NAVELLO_HOST_APP_NAME:STRING=//p' "$build_dir/CMakeCache.txt")"
+base="$(sed -n 's/^NAVELLO_BUNDLE_IDENTIFIER_BASE:STRING=//p' "$build_dir/CMakeCache.txt")"
+settings="$XDG_CONFIG_HOME/$base.group.plist"
+waits_for 60 xdotool search --onlyvisible --name "^$name\$" || { cat "$work/host.log" >&2; exit 1; }
+window="$(xdotool search --onlyvisible --name "^$name\$" | head -n1)"
+
+stored_switch() {
+  python3 -c 'import plistlib,sys; print(plistlib.load(open(sys.argv[1],"rb")).get("RealtimeSuggestionToggle"))' "$settings" 2>/dev/null
+}
+switch_is() { [ "$(stored_switch)" = "$1" ]; }
+
+# The sidebar's "高级设置" entry, then the switch at the right of "自动触发代码补全" (window points).
+xdotool mousemove --window "$window" 84 169 click 1
+xdotool mousemove --window "$window" 862 101 click 1
+waits_for 20 switch_is False || { echo "the switch did not reach the settings file: $(stored_switch)" >&2; cat "$work/host.log" >&2; exit 1; }
+xdotool mousemove --window "$window" 862 101 click 1
+waits_for 20 switch_is True
+echo "the switch went off and on again through the window"

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Starts the product: installs what is missing, builds, and opens the host application from the
+# bundle. From there the product goes its own way (the bridge's activation file, the bridge, the
+# extension service, the agent).
+#   bash scripts/run.sh              set up, build build/, start
+#   bash scripts/run.sh --no-build   start the bundle already built
+# NAVELLO_BUILD_DIR names another build folder.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+build_dir="${NAVELLO_BUILD_DIR:-$root/build}"
+
+build=1
+for argument in "$@"; do
+  case "$argument" in
+    --no-build) build=0 ;;
+    *) echo "unknown argument: $argument" >&2; exit 64 ;;
+  esac
+done
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: the host application shows a window. Run it on a desktop, or under a virtual" >&2
+  echo "display (Xvfb, installed by scripts/setup.sh):" >&2
+  echo "  xvfb-run -a bash scripts/run.sh" >&2
+  exit 2
+fi
+
+if [ "$build" = 1 ]; then
+  bash scripts/setup.sh
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build_dir" -j "$(nproc)"
+fi
+
+name="$(sed -n 's/^NAVELLO_HOST_APP_NAME:STRING=//p' "$build_dir/CMakeCache.txt")"
+host="$build_dir/$name.app/Contents/MacOS/$name"
+if [ ! -x "$host" ]; then
+  echo "The host application is not built: $host" >&2
+  exit 1
+fi
+
+# The product's programs find one another on the session bus; a bare X server has none.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ ! -S "${XDG_RUNTIME_DIR:-/nonexistent}/bus" ]; then
+  exec dbus-run-session -- "$host"
+fi
+exec "$host"
