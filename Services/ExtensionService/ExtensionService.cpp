@@ -3,13 +3,20 @@
 #include "SuggestionInsertion.h"
 
 #include <AuthManager/OrvantaCloudAuthManager/OrvantaCloudAuthManager.h>
+#include <AuthenticatedSession/AuthenticatedSession.h>
 #include <Keychain/AccountKeychain.h>
 #include <Logger/ProductConfiguration.h>
+#include <LspService/AuthTokenRequest.h>
+#include <LspService/AuthTokenResponse.h>
+#include <LspService/DeviceCodeResponse.h>
 #include <LspService/LspService.h>
 #include <Preferences/SharedUserDefaults.h>
 #include <Preferences/UserDefaultPreferenceKeys.h>
+#include <Preferences/UserDefaults.h>
+#include <XPCShared/ExtensionServiceRequestType.h>
 #include <XPCShared/ExtensionServiceRequests.h>
 #include <XPCShared/XPCBusError.h>
+#include <XPCShared/XPCRequestHandlerHitError.h>
 #include <XPCShared/XPCRequestNotHandledError.h>
 
 #include <QCoreApplication>
@@ -279,14 +286,16 @@ QCoro::Task<QVariantList> ExtensionService::send(QDBusMessage call)
     const QByteArray body = call.arguments().value(1).toByteArray();
     const PendingRequestReply pending;
     try {
-        handle<ExtensionServiceRequests::OpenExtensionManager>(endpoint, body, pending.reply(),
+        ::handle<ExtensionServiceRequests::OpenExtensionManager>(endpoint, body, pending.reply(),
                                                                [](ExtensionServiceRequests::OpenExtensionManager) -> QCoro::Task<NoResponse> {
                                                                    co_return NoResponse{};
                                                                });
-        handle<ExtensionServiceRequests::GetExtensionSuggestionServices>(
+        ::handle<ExtensionServiceRequests::GetExtensionSuggestionServices>(
             endpoint, body, pending.reply(),
             [](ExtensionServiceRequests::GetExtensionSuggestionServices)
-                -> QCoro::Task<ExtensionServiceRequests::GetExtensionSuggestionServices::ResponseBody> { co_return {}; });
+                -> QCoro::Task<ExtensionServiceRequests::GetExtensionSuggestionServices::ResponseBody> {
+                co_return ExtensionServiceRequests::GetExtensionSuggestionServices::ResponseBody();
+            });
         throw XPCRequestNotHandledError();
     } catch (const XPCRequestHandlerHitError &) {
     }

@@ -51,7 +51,7 @@ TEST(ExtensionServiceCalls, AStoredSessionSignsInFromLocalIsShownWithoutTokensAn
     EXPECT_TRUE(waitUntil(isLogin));
     const std::vector<Json> handed = services.agent.receivedMessages("ferrowin/authentication");
     ASSERT_EQ(handed.size(), 1u);
-    EXPECT_EQ(handed.front()["params"].value("accessToken", std::string()), "at-secret");
+    EXPECT_EQ(handed.front()["params"].value("token", std::string()), "at-secret");
 
     const Json account = Json::parse(await(services.client->getAccount()).toStdString());
     EXPECT_EQ(account.value("userName", std::string()), "ada");
