@@ -125,6 +125,11 @@ void CommunicationBridge::setEndpoint(const QString &endpoint)
             return;
         endpoint_.reset();
         endpointWatcher_->deleteLater();
+        // The service behind the endpoint has gone, whether or not its process's end has been
+        // seen yet: the next launch starts another instead of waiting for this one.
+        startedProcess_.reset();
+        if (startedProcessWatch_)
+            startedProcessWatch_->deleteLater();
         Q_EMIT serviceChanged();
     });
     Q_EMIT serviceChanged();

@@ -40,6 +40,8 @@ std::string failureOf(QCoro::Task<T> call)
 TEST(ExtensionServiceCalls, AStoredSessionSignsInFromLocalIsShownWithoutTokensAndSignsOut)
 {
     RunningServices services;
+    services.server.on("GET", QStringLiteral("/plugin/accounts"),
+                       CannedReply::json(Json{{"code", 0}, {"msg", "ok"}, {"data", {{"accounts", {{{"uid", "u1"}, {"lastLogin", true}}}}}}}.dump().c_str()));
     const QString session = QString::fromStdString(Json{{"userId", "u1"}, {"nickname", "nick"}, {"userName", "ada"}, {"accessToken", "at-secret"},
                                                         {"refreshToken", "rt-secret"}, {"enterpriseName", "Acme"}, {"domain", "acme.example"}}
                                                        .dump());
@@ -53,9 +55,10 @@ TEST(ExtensionServiceCalls, AStoredSessionSignsInFromLocalIsShownWithoutTokensAn
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed.front()["params"].value("token", std::string()), "at-secret");
 
+    // The session as the sign-in left it, with the account the server named.
     const Json account = Json::parse(await(services.client->getAccount()).toStdString());
-    EXPECT_EQ(account.value("userName", std::string()), "ada");
-    EXPECT_EQ(account.value("enterpriseName", std::string()), "Acme");
+    EXPECT_EQ(account.value("userId", std::string()), "u1");
+    EXPECT_EQ(account.value("domain", std::string()), "acme.example");
     EXPECT_FALSE(account.contains("accessToken"));
     EXPECT_FALSE(account.contains("refreshToken"));
 
@@ -106,7 +109,8 @@ TEST(ExtensionServiceCalls, TheDeviceCodePairSignsTheUserInAsTheAgentReports)
     EXPECT_EQ(token.token, QStringLiteral("at-9"));
     const std::vector<Json> asked = services.agent.receivedMessages("ferrowin/oauth-device-token");
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked.front()["params"], (Json{{"deviceCode", "dc-1"}, {"userCode", "UC-1"}, {"expiresAt", 1700000000000}, {"intervalMs", 500}}));
+    EXPECT_EQ(nlohmann::json(asked.front()["params"]),
+              (nlohmann::json{{"deviceCode", "dc-1"}, {"userCode", "UC-1"}, {"expiresAt", 1700000000000}, {"intervalMs", 500}}));
     EXPECT_TRUE(waitUntil([] { return isLogin() && sharedUserDefaults()->value(&UserDefaultPreferenceKeys::userName) == QStringLiteral("grace"); }));
 }
 
