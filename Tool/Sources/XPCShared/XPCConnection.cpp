@@ -1,5 +1,6 @@
 #include "XPCConnection.h"
 
+#include "BusDaemonCall.h"
 #include "XPCConnectionError.h"
 
 #include <Utils/DetachedTask.h>
@@ -11,15 +12,6 @@
 #include <QDBusServiceWatcher>
 
 namespace {
-
-QCoro::Task<QDBusMessage> busCall(QDBusConnection bus, QString method, QVariantList arguments)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                                       QStringLiteral("org.freedesktop.DBus"), method);
-    call.setArguments(arguments);
-    const QDBusPendingCall pending = bus.asyncCall(call);
-    co_return co_await pending;
-}
 
 void throwOnError(const QDBusMessage &reply)
 {
@@ -35,17 +27,17 @@ QCoro::Task<QString> acceptedOwner(QDBusConnection bus, QString name, XPCConnect
     // Built beforehand: GCC 12 refuses a braced list inside a co_await expression.
     const QVariantList nameArgument{name};
     if (kind == XPCConnection::PeerKind::wellKnownName) {
-        QDBusMessage reply = co_await busCall(bus, QStringLiteral("GetNameOwner"), nameArgument);
+        QDBusMessage reply = co_await busDaemonCall(bus, QStringLiteral("GetNameOwner"), nameArgument);
         if (reply.type() == QDBusMessage::ErrorMessage && reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
             const QVariantList startArguments{name, 0u};
-            throwOnError(co_await busCall(bus, QStringLiteral("StartServiceByName"), startArguments));
-            reply = co_await busCall(bus, QStringLiteral("GetNameOwner"), nameArgument);
+            throwOnError(co_await busDaemonCall(bus, QStringLiteral("StartServiceByName"), startArguments));
+            reply = co_await busDaemonCall(bus, QStringLiteral("GetNameOwner"), nameArgument);
         }
         throwOnError(reply);
         owner = reply.arguments().value(0).toString();
     }
     const QVariantList ownerArgument{owner};
-    const QDBusMessage user = co_await busCall(bus, QStringLiteral("GetConnectionUnixUser"), ownerArgument);
+    const QDBusMessage user = co_await busDaemonCall(bus, QStringLiteral("GetConnectionUnixUser"), ownerArgument);
     throwOnError(user);
     const uint userId = user.arguments().value(0).toUInt();
     if (userId != expectedUser)

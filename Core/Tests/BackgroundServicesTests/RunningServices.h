@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ProductBundle.h"
+
+#include <Support/HttpSupport/LoopbackHttpServer.h>
+
+#include <Logger/Logger.h>
+#include <Preferences/SharedUserDefaults.h>
+#include <XPCShared/XPCExtensionService.h>
+
+namespace TestSupport {
+
+// The product's background services on the test's session bus: the bridge of a product bundle
+// started as the bus would start it, with the stand-in agent as the agent and the loopback
+// server as sign-in endpoint, and the extension-service client. The test process takes the
+// bundle as its main bundle, so it shares the services' settings suite and keychain items.
+class RunningServices
+{
+public:
+    using Json = StandInAgent::Json;
+
+    explicit RunningServices(const QString &loginType = QStringLiteral("external-link-v2"), const Json &agentScript = Json::object())
+        : product({{QStringLiteral("EXTENSION_LOGIN_PROTOCOL"), QStringLiteral("http")},
+                   {QStringLiteral("EXTENSION_LOGIN_DOMAIN"), QStringLiteral("127.0.0.1:%1").arg(server.port())},
+                   {QStringLiteral("EXTENSION_LOGIN_TYPE"), loginType}})
+    {
+        Platform::Bundle::setMainBundlePath(product.bundle.bundlePath());
+        setSharedUserDefaults(nullptr);
+        agent.setScript(agentScript);
+        bridge.setProcessEnvironment(agent.environment());
+        bridge.setProcessChannelMode(QProcess::ForwardedChannels);
+        bridge.start(product.program(QStringLiteral("Applications/CommunicationBridge")), QStringList());
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        waitUntil([&] { return bus.interface()->isServiceRegistered(product.bridgeName()).value() || bridge.state() == QProcess::NotRunning; });
+        client = XPCExtensionService::create(Logger::client());
+    }
+    ~RunningServices()
+    {
+        bridge.kill();
+        bridge.waitForFinished();
+        setSharedUserDefaults(nullptr);
+        Platform::Bundle::setMainBundlePath({});
+    }
+
+    qint64 serviceProcess() const { return ownerProcess(QDBusConnection::sessionBus(), product.serviceName()); }
+
+    LoopbackHttpServer server;
+    ProductBundle product;
+    StandInAgent agent;
+    QProcess bridge;
+    std::shared_ptr<XPCExtensionService> client;
+};
+
+} // namespace TestSupport

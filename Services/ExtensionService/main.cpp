@@ -1,0 +1,52 @@
+// The extension service: serves its protocol on its unique bus name, owns the bundle identifier
+// base + ".ExtensionService" (how the window sees that it runs) and reports its unique name to
+// the communication bridge, which hands it out.
+
+#include "ExtensionService.h"
+
+#include <Logger/Logger.h>
+#include <Logger/ProductConfiguration.h>
+#include <Utils/DetachedTask.h>
+#include <XPCShared/XPCCommunicationBridge.h>
+#include <XPCShared/XPCListener.h>
+
+#include <QDBusConnectionInterface>
+#include <QGuiApplication>
+
+namespace {
+
+QCoro::Task<void> reportEndpoint(XPCCommunicationBridge &bridge, QString uniqueName)
+{
+    const XPCListenerEndpoint endpoint{uniqueName};
+    co_await bridge.updateServiceEndpoint(endpoint);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The sign-in flows open addresses through the platform's services, which need a GUI
+    // application; a session without a display still gets one, without windows.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const Logger &logger = Logger::service();
+    const XPCConnectionOptions options;
+    if (!options.bus.isConnected()) {
+        logger.error(QStringLiteral("No session bus: %1").arg(options.bus.lastError().message()));
+        return 1;
+    }
+    ExtensionService service(options.bus);
+    XPCListener listener(XPCProtocol::extensionService(), QStringLiteral("ExtensionService"),
+                         [&service](const XPCProtocol::Method &method, QDBusMessage call) { return service.handle(method, std::move(call)); },
+                         options);
+    const QString name = bundleIdentifier(QStringLiteral(".ExtensionService"));
+    if (!listener.listen()
+        || options.bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService).value() != QDBusConnectionInterface::ServiceRegistered) {
+        logger.error(QStringLiteral("The extension service cannot serve as %1.").arg(name));
+        return 1;
+    }
+    XPCCommunicationBridge bridge(Logger::client(), options);
+    startDetached(reportEndpoint(bridge, options.bus.baseService()));
+    return application.exec();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The D-Bus activation file of a launch agent: the bus starts the program when its label, a
+// well-known bus name, is first called.
+class ActivationFile
+{
+public:
+    // Throws std::invalid_argument when the label is no bus name or the program no absolute path
+    // that a service file can carry.
+    ActivationFile(QString label, QString program);
+
+    // $XDG_DATA_HOME/dbus-1/services/<label>.service
+    static QString pathFor(const QString &label);
+    static bool isBusName(const QString &name);
+    // The program as one word of an Exec line: single-quoted, a quote written as '\''.
+    static QString quotedForExec(const QString &program);
+
+    QByteArray content() const;
+    const QString &label() const { return label_; }
+
+private:
+    QString label_;
+    QString program_;
+};
