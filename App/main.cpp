@@ -1,5 +1,6 @@
 #include <HostApp/ApplicationQuitService.h>
 #include <HostApp/HostWindow.h>
+#include <LaunchAgentManager/LaunchAgentManager.h>
 #include <Logger/Logger.h>
 #include <Logger/ProductConfiguration.h>
 
@@ -16,12 +17,6 @@ bool displayMissing()
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const bool needsDisplay = platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland");
     return needsDisplay && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
-// The set-up of the bridge's launch agent, which start-up awaits; none in this build.
-ServiceStatusMonitor::LaunchAgentSetup launchAgentSetup()
-{
-    return {};
 }
 
 } // namespace
@@ -44,7 +39,7 @@ int main(int argc, char **argv)
     if (!quitService.registerOnBus())
         Logger::client().error(QStringLiteral("The host's quit call is not served: the bus refused ") + identifier);
 
-    HostWindow window(launchAgentSetup());
+    HostWindow window(&LaunchAgentManager::setupLaunchAgentIfMissing);
     if (!window.show())
         return 1;
     return application.exec();

@@ -5,6 +5,7 @@
 #include "ExtensionService.h"
 
 #include <Logger/Logger.h>
+#include <UpdateChecker/UpdateManager.h>
 #include <Logger/ProductConfiguration.h>
 #include <Utils/DetachedTask.h>
 #include <XPCShared/XPCCommunicationBridge.h>
@@ -46,6 +47,9 @@ int main(int argc, char **argv)
         logger.error(QStringLiteral("The extension service cannot serve as %1.").arg(name));
         return 1;
     }
+    // The self-updater lives here: it hears the agent's announcements, and a finished download
+    // is installed at once.
+    UpdateManager::shared().start([](UpdateManager::InstallAction install) { startDetached(install()); });
     XPCCommunicationBridge bridge(Logger::client(), options);
     startDetached(reportEndpoint(bridge, options.bus.baseService()));
     return application.exec();
