@@ -5,6 +5,7 @@
 // each, so that both meet the same conditions of the machine; the figures are the medians of the
 // round trips (one call at a time) and the calls per second with 16 calls in flight.
 
+#include "../ApplicationScoped.h"
 #include "../AgentProcessBenchmarkMain.h"
 
 #include <Logger/ProductConfiguration.h>
@@ -83,15 +84,9 @@ struct Setup
     }
 };
 
-// Made on first use, once the application runs, and taken down with it.
 Setup &theSetup()
 {
-    static Setup *setup = [] {
-        auto *made = new Setup;
-        qAddPostRoutine([] { delete &theSetup(); });
-        return made;
-    }();
-    return *setup;
+    return applicationScoped<Setup>();
 }
 
 double median(std::vector<double> values)

@@ -6,6 +6,7 @@
 // product's, under a bridge started on a private bus daemon. The two ways take turns, a block of
 // calls each, and the figures are the medians of the round trips.
 
+#include "../ApplicationScoped.h"
 #include "../AgentBenchmarkSupport.h"
 #include "../AgentProcessBenchmarkMain.h"
 
@@ -123,15 +124,9 @@ struct Setup
     }
 };
 
-// Made on first use, once the application runs, and taken down with it.
 Setup &theSetup()
 {
-    static Setup *setup = [] {
-        auto *made = new Setup;
-        qAddPostRoutine([] { delete &theSetup(); });
-        return made;
-    }();
-    return *setup;
+    return applicationScoped<Setup>();
 }
 
 QCoro::Task<void> throughBus(const EditorContent &content, std::vector<double> &latencies)
