@@ -125,9 +125,15 @@ void SigningKey::sign(const QString &file) const
     run({QStringLiteral("-S"), QStringLiteral("-s"), folder_.filePath(QStringLiteral("update.key")), QStringLiteral("-m"), file});
 }
 
-FakeHost::FakeHost() : busName_(QStringLiteral("com.orvanta.navello.test") + QUuid::createUuid().toString(QUuid::Id128).left(12))
+FakeHost::FakeHost(std::optional<uint> user) : busName_(QStringLiteral("com.orvanta.navello.test") + QUuid::createUuid().toString(QUuid::Id128).left(12))
 {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (user) {
+        process_.setChildProcessModifier([user = *user] {
+            if (::setgid(user) != 0 || ::setuid(user) != 0)
+                ::_exit(126);
+        });
+    }
     process_.start(QStringLiteral(FAKE_HOST_PROGRAM), {busName_});
     EXPECT_TRUE(TestSupport::waitUntil([&] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; }));
     EXPECT_EQ(process_.readLine().trimmed(), QByteArray("ready"));

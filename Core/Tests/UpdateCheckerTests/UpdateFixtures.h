@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace UpdateTests {
 
@@ -49,11 +50,12 @@ private:
     QString publicKey_;
 };
 
-// The stand-in host application on the session bus under a bus name of its own.
+// The stand-in host application on the session bus under a bus name of its own, run by the
+// given user (the test's own when none is given).
 class FakeHost
 {
 public:
-    FakeHost();
+    explicit FakeHost(std::optional<uint> user = std::nullopt);
     ~FakeHost();
     QString busName() const { return busName_; }
     bool isRunning() const { return process_.state() != QProcess::NotRunning; }

@@ -6,7 +6,10 @@
 
 #include <Support/AwaitHelpers.h>
 #include <Support/CapturingLogSink.h>
+#include <Support/FakeBackgroundServices/TestBus.h>
 
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace UpdateTests;
 using TestSupport::await;
@@ -276,4 +282,34 @@ TEST_F(InstallerTest, noHostOnTheBusCountsAsQuit)
     absent.hostBusName = QStringLiteral("com.orvanta.navello.nobody.runs.this");
     await(UpdateInstaller(absent).quitApp(appName));
     EXPECT_TRUE(host.isRunning());
+}
+
+// A process of another user holding the host's bus name is no host of ours: it is not asked to
+// quit, and the update stops there.
+TEST(HostOfAnotherUser, isNotAskedToQuitAndTheInstallationStops)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "running the host as another user needs the superuser";
+    const passwd *nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    TestSupport::OpenBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    // Set before anything in this process connects to the session bus.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    FakeHost host(nobody->pw_uid);
+    TestSupport::ScopedLogCapture log;
+    InstallerOptions options;
+    options.appName = appName;
+    options.hostBusName = host.busName();
+
+    try {
+        await(UpdateInstaller(options).quitApp(appName));
+        ADD_FAILURE() << "the host of another user counted as quit";
+    } catch (const InstallError &error) {
+        EXPECT_EQ(error.kind(), InstallError::Kind::quitAppFailed);
+    }
+    EXPECT_EQ(log->messagesContaining(QStringLiteral("is owned by user %1").arg(nobody->pw_uid)).size(), 1);
+    EXPECT_TRUE(host.isRunning());
+    const QDBusReply<bool> stillOwned = bus.connection().interface()->isServiceRegistered(host.busName());
+    EXPECT_TRUE(stillOwned.value());
 }
