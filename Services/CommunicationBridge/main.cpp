@@ -6,6 +6,7 @@
 #include <Logger/Logger.h>
 #include <Logger/ProductConfiguration.h>
 #include <Platform/Bundle.h>
+#include <XPCShared/QuitWhenBusIsLost.h>
 #include <XPCShared/XPCListener.h>
 
 #include <QCoreApplication>
@@ -33,5 +34,6 @@ int main(int argc, char **argv)
         logger.error(QStringLiteral("The bridge cannot serve as %1.").arg(name));
         return 1;
     }
+    quitWhenBusIsLost(options.bus.bus);
     return application.exec();
 }

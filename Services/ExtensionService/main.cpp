@@ -9,6 +9,7 @@
 #include <Logger/ProductConfiguration.h>
 #include <Utils/DetachedTask.h>
 #include <XPCShared/XPCCommunicationBridge.h>
+#include <XPCShared/QuitWhenBusIsLost.h>
 #include <XPCShared/XPCListener.h>
 
 #include <QDBusConnectionInterface>
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
         logger.error(QStringLiteral("The extension service cannot serve as %1.").arg(name));
         return 1;
     }
+    quitWhenBusIsLost(options.bus);
     // The self-updater lives here: it hears the agent's announcements, and a finished download
     // is installed at once.
     UpdateManager::shared().start([](UpdateManager::InstallAction install) { startDetached(install()); });
