@@ -4,7 +4,9 @@
 // mode with the same scripted completion, so that the agent's share is a pipe's and the figures
 // are the product's two paths. The service runs from a bundle laid out as the build lays out the
 // product's, under a bridge started on a private bus daemon. The two ways take turns, a block of
-// calls each, and the figures are the medians of the round trips.
+// calls each, and the figures are the medians of the round trips. A third way sends the same
+// encoded content through the same bus to an object that answers at once with the bytes it got:
+// the bus's own share of a call, which no service can go below.
 
 #include "../ApplicationScoped.h"
 #include "../AgentBenchmarkSupport.h"
@@ -18,6 +20,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusVirtualObject>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -25,7 +28,10 @@
 #include <QProcess>
 #include <QThread>
 
+#include <QCoro/QCoroDBusPendingCall>
+
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <stdexcept>
 #include <vector>
@@ -93,6 +99,17 @@ void place(const QString &source, const QString &target)
         throw std::runtime_error("cannot place " + target.toStdString());
 }
 
+// Answers every call at once with the arguments it got.
+class Echo : public QDBusVirtualObject
+{
+public:
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        return connection.send(message.createReply(message.arguments()));
+    }
+};
+
 // The private bus, the product's bundle with its bridge started on it, and the client.
 struct Setup
 {
@@ -101,6 +118,8 @@ struct Setup
               QProcessEnvironment::systemEnvironment()};
     std::unique_ptr<Child> bridge;
     std::shared_ptr<XPCExtensionService> client;
+    Echo echo;
+    QDBusConnection echoBus{QString()};
 
     Setup()
     {
@@ -121,7 +140,11 @@ struct Setup
             QThread::msleep(5);
         }
         client = XPCExtensionService::create(Logger::client());
+        echoBus = QDBusConnection::connectToBus(busAddress, QStringLiteral("echo"));
+        if (!echoBus.registerVirtualObject(QStringLiteral("/Echo"), &echo))
+            throw std::runtime_error("cannot serve the echo");
     }
+    ~Setup() { QDBusConnection::disconnectFromBus(QStringLiteral("echo")); }
 };
 
 Setup &theSetup()
@@ -140,6 +163,20 @@ QCoro::Task<void> throughBus(const EditorContent &content, std::vector<double> &
     }
 }
 
+QCoro::Task<void> throughEcho(const QByteArray &encodedContent, std::vector<double> &latencies)
+{
+    for (int index = 0; index < callsPerTurn; ++index) {
+        QDBusMessage call = QDBusMessage::createMethodCall(theSetup().echoBus.baseService(), QStringLiteral("/Echo"), QStringLiteral("local.Echo"),
+                                                           QStringLiteral("echo"));
+        call << encodedContent;
+        const Clock::time_point start = Clock::now();
+        const QDBusMessage reply = co_await QDBusConnection::sessionBus().asyncCall(call);
+        latencies.push_back(microsecondsSince(start));
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            throw std::runtime_error("the echo did not answer");
+    }
+}
+
 QCoro::Task<void> inProcess(SuggestionService &service, const SuggestionRequest &request, std::vector<double> &latencies)
 {
     const WorkspaceInfo noWorkspace;
@@ -152,9 +189,10 @@ QCoro::Task<void> inProcess(SuggestionService &service, const SuggestionRequest 
     }
 }
 
-QCoro::Task<void> turns(benchmark::State &state, std::vector<double> &bus, std::vector<double> &own)
+QCoro::Task<void> turns(benchmark::State &state, std::vector<double> &bus, std::vector<double> &own, std::vector<double> &echo)
 {
     const EditorContent content = editorContent();
+    const QByteArray encodedContent = QByteArray::fromStdString(nlohmann::json(content).dump());
     const SuggestionRequest request = suggestionRequestOf(content);
     const std::shared_ptr<LspService> controller =
         co_await LspService::create(controllerOptions(*scratch, agentEnvironment(*scratch, QStringLiteral("own-agent.json"), agentScript)));
@@ -166,6 +204,7 @@ QCoro::Task<void> turns(benchmark::State &state, std::vector<double> &bus, std::
     for (auto _ : state) {
         co_await throughBus(content, bus);
         co_await inProcess(service, request, own);
+        co_await throughEcho(encodedContent, echo);
     }
 }
 
@@ -173,11 +212,14 @@ void BM_GetSuggestedCodeThroughTheBus(benchmark::State &state)
 {
     std::vector<double> bus;
     std::vector<double> own;
-    QCoro::waitFor(turns(state, bus, own));
-    state.SetItemsProcessed(state.iterations() * callsPerTurn * 2);
+    std::vector<double> echo;
+    QCoro::waitFor(turns(state, bus, own, echo));
+    state.SetItemsProcessed(state.iterations() * callsPerTurn * 3);
     state.counters["bus_p50_us"] = median(bus);
     state.counters["getSuggestions_p50_us"] = median(own);
     state.counters["ratio"] = median(bus) / median(own);
+    state.counters["bus_floor_p50_us"] = median(echo);
+    state.counters["floor_ratio"] = median(echo) / median(own);
 }
 
 } // namespace
