@@ -83,9 +83,18 @@ QCoro::Task<std::vector<CodeSuggestion>> SuggestionService::getSuggestions(LspSe
 {
     QString failure;
     try {
-        co_await agent.didChange(request.fileURL, request.content, wholeDocumentRange(request.lines));
+        // The completion is asked for without waiting for the change report's write, so that
+        // both reach the agent in one write, the report first. A report that has already ended
+        // (a failure at once) is looked at before anything else is sent.
         const SuggestionPresentationMode mode = sharedUserDefaults()->value(&UserDefaultPreferenceKeys::suggestionPresentationMode);
-        const CompletionsResponse response = co_await agent.getCompletions(completionRequest(request, mode));
+        QCoro::Task<void> changed = agent.didChange(request.fileURL, request.content, wholeDocumentRange(request.lines));
+        std::optional<QCoro::Task<CompletionsResponse>> completions;
+        if (!changed.isReady())
+            completions.emplace(agent.getCompletions(completionRequest(request, mode)));
+        co_await std::move(changed);
+        if (!completions)
+            completions.emplace(agent.getCompletions(completionRequest(request, mode)));
+        const CompletionsResponse response = co_await std::move(*completions);
         std::vector<CodeSuggestion> suggestions = suggestionsOf(response, request.cursorPosition);
         for (const std::shared_ptr<CompletionHandler> &handler : handlers)
             suggestions = handler->handle(request, std::move(suggestions));

@@ -110,6 +110,26 @@ TEST_F(SuggestionServiceTest, ReportsTheWholeDocumentAsChanged)
     EXPECT_TRUE(serviceErrors().isEmpty());
 }
 
+// The completion is asked for without waiting for the change report to be written; the agent
+// still reads the report first, so its completion is for the reported text.
+TEST_F(SuggestionServiceTest, TheAgentReadsTheChangeBeforeTheCompletionRequest)
+{
+    startController();
+    const QUrl document = openedFile(QStringLiteral("main.swift"), "let x = 1\n");
+    for (int round = 0; round < 3; ++round)
+        suggestionsFor(requestFor(document, QStringLiteral("let x = %1\n").arg(round)));
+
+    std::vector<std::string> order;
+    for (const Json &message : agent.receivedMessages()) {
+        const std::string method = message.value("method", std::string());
+        if (method == "textDocument/didChange" || method == "ferrowin/stream-completions")
+            order.push_back(method);
+    }
+    ASSERT_EQ(order.size(), 6u);
+    for (size_t index = 0; index < order.size(); ++index)
+        EXPECT_EQ(order[index], index % 2 == 0 ? "textDocument/didChange" : "ferrowin/stream-completions") << index;
+}
+
 TEST_F(SuggestionServiceTest, AsksForSingleLineCompletionsOnlyInLineMode)
 {
     struct Case
