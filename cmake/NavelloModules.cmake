@@ -1,5 +1,10 @@
 # Helpers that make adding a module, a test or an executable one call.
 
+# Test code keeps line tables only: backtraces and failure reports still name files and lines,
+# and an optimised test file compiles in about half the time full debug information takes (the
+# variable-location tracking of -O2 -g). Product code keeps its full debug information.
+set(NAVELLO_TEST_DEBUG_INFO "$<$<CONFIG:Debug,RelWithDebInfo>:-g1>")
+
 # Adds every direct child folder of DIR that has a CMakeLists.txt.
 function(navello_add_subdirectories dir)
   if(NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
@@ -65,6 +70,7 @@ function(navello_test)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE TestSupport ${ARG_DEPENDS})
+  target_compile_options(${name} PRIVATE ${NAVELLO_TEST_DEBUG_INFO})
   set(properties "")
   if(ARG_LABELS)
     set(properties PROPERTIES LABELS "${ARG_LABELS}")
@@ -85,6 +91,7 @@ function(navello_test_program program)
   file(GLOB program_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${program}/*.cpp")
   add_executable(${program} ${program_sources})
   target_link_libraries(${program} PRIVATE ${ARG_DEPENDS})
+  target_compile_options(${program} PRIVATE ${NAVELLO_TEST_DEBUG_INFO})
   add_dependencies(${test} ${program})
   target_compile_definitions(${test} PRIVATE ${ARG_DEFINITION}="$<TARGET_FILE:${program}>")
 endfunction()
