@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Support/FakeBackgroundServices/TestBus.h>
+
 #include <Platform/UserDirectories.h>
 
 #include <QByteArray>
@@ -12,8 +14,6 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
-
-#include <Support/AwaitHelpers.h>
 
 namespace TestSupport {
 
@@ -51,13 +51,8 @@ public:
         file.close();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address());
         daemon_.setProcessEnvironment(environment);
-        daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"), QStringLiteral("--config-file=") + config});
-        QByteArray line;
-        waitUntil([&] {
-            line += daemon_.readAllStandardOutput();
-            return line.endsWith('\n') || daemon_.state() == QProcess::NotRunning;
-        });
+        if (startBusDaemon(daemon_, config).isEmpty())
+            ADD_FAILURE() << "the bus daemon did not start";
         qputenv("DBUS_SESSION_BUS_ADDRESS", address().toUtf8());
     }
     ~ActivationBus()
