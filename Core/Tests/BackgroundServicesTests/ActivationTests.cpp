@@ -1,3 +1,4 @@
+#include "ActivationBus.h"
 #include "ProductBundle.h"
 
 #include <LaunchAgentManager/LaunchAgentManager.h>
@@ -10,66 +11,6 @@
 namespace {
 
 using namespace TestSupport;
-
-// A session bus of the test's own that starts services from the activation files in the test's
-// data folder, where our launchctl writes them. The installer's launchctl reaches it through
-// DBUS_SESSION_BUS_ADDRESS, which points at it while the bus lives.
-class ActivationBus
-{
-public:
-    ActivationBus() : previousAddress_(qgetenv("DBUS_SESSION_BUS_ADDRESS"))
-    {
-        const QString config = folder_.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        const QString services = QDir(Platform::dataHome()).filePath(QStringLiteral("dbus-1/services"));
-        QDir().mkpath(services);
-        const QByteArray text = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>)" + address().toUtf8() + R"(</listen>
-  <auth>EXTERNAL</auth>
-  <servicedir>)" + services.toUtf8() + R"(</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)";
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0)
-            ADD_FAILURE() << "cannot write the bus configuration";
-        file.close();
-        // The services it starts get its environment: the test's folders, and the bus itself.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address());
-        daemon_.setProcessEnvironment(environment);
-        daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"), QStringLiteral("--config-file=") + config});
-        QByteArray line;
-        waitUntil([&] {
-            line += daemon_.readAllStandardOutput();
-            return line.endsWith('\n') || daemon_.state() == QProcess::NotRunning;
-        });
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address().toUtf8());
-    }
-    ~ActivationBus()
-    {
-        QDBusConnection::disconnectFromBus(connectionName_);
-        qputenv("DBUS_SESSION_BUS_ADDRESS", previousAddress_);
-        daemon_.kill();
-        daemon_.waitForFinished();
-    }
-
-    QString address() const { return QStringLiteral("unix:path=") + folder_.filePath(QStringLiteral("bus")); }
-    QDBusConnection connection() const { return QDBusConnection::connectToBus(address(), connectionName_); }
-
-private:
-    QByteArray previousAddress_;
-    QTemporaryDir folder_;
-    QProcess daemon_;
-    QString connectionName_ = QStringLiteral("activation-bus-") + QUuid::createUuid().toString(QUuid::Id128);
-};
 
 // The whole road: the installer registers the bridge, a call of the bridge's name starts it, the
 // bridge starts the extension service and hands out its unique name; a killed service is replaced

@@ -40,12 +40,8 @@ std::string failureOf(QCoro::Task<T> call)
 TEST(ExtensionServiceCalls, AStoredSessionSignsInFromLocalIsShownWithoutTokensAndSignsOut)
 {
     RunningServices services;
-    services.server.on("GET", QStringLiteral("/plugin/accounts"),
-                       CannedReply::json(Json{{"code", 0}, {"msg", "ok"}, {"data", {{"accounts", {{{"uid", "u1"}, {"lastLogin", true}}}}}}}.dump().c_str()));
-    const QString session = QString::fromStdString(Json{{"userId", "u1"}, {"nickname", "nick"}, {"userName", "ada"}, {"accessToken", "at-secret"},
-                                                        {"refreshToken", "rt-secret"}, {"enterpriseName", "Acme"}, {"domain", "acme.example"}}
-                                                       .dump());
-    EXPECT_TRUE(await(services.client->setAccount(session, false)));
+    serveLastSignedInAccount(services.server);
+    EXPECT_TRUE(await(services.client->setAccount(storedSession(), false)));
 
     const XPCExtensionService::LoginResult signedIn = await(services.client->loginFromLocal());
     EXPECT_TRUE(signedIn.success);

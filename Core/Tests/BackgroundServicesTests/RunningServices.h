@@ -10,6 +10,34 @@
 
 namespace TestSupport {
 
+// The Info.plist entries that make the loopback server the product's sign-in endpoint.
+inline QVariantMap signInEndpointInfo(const LoopbackHttpServer &server, const QString &loginType = QStringLiteral("external-link-v2"))
+{
+    return {{QStringLiteral("EXTENSION_LOGIN_PROTOCOL"), QStringLiteral("http")},
+            {QStringLiteral("EXTENSION_LOGIN_DOMAIN"), QStringLiteral("127.0.0.1:%1").arg(server.port())},
+            {QStringLiteral("EXTENSION_LOGIN_TYPE"), loginType}};
+}
+
+// A signed-in session of account "u1" as JSON text, tokens and all, and the sign-in server's
+// answer that names "u1" (user name "ada") as the account last signed in, which is what a restore
+// needs.
+inline QString storedSession()
+{
+    return QString::fromStdString(StandInAgent::Json{{"userId", "u1"},
+                                                     {"nickname", "nick"},
+                                                     {"userName", "ada"},
+                                                     {"accessToken", "at-secret"},
+                                                     {"refreshToken", "rt-secret"},
+                                                     {"enterpriseName", "Acme"},
+                                                     {"domain", "acme.example"}}
+                                      .dump());
+}
+inline void serveLastSignedInAccount(LoopbackHttpServer &server)
+{
+    server.on("GET", QStringLiteral("/plugin/accounts"),
+              CannedReply::json(StandInAgent::Json{{"code", 0}, {"msg", "ok"}, {"data", {{"accounts", {{{"uid", "u1"}, {"enterpriseUserName", "ada"}, {"lastLogin", true}}}}}}}.dump().c_str()));
+}
+
 // The product's background services on the test's session bus: the bridge of a product bundle
 // started as the bus would start it, with the stand-in agent as the agent and the loopback
 // server as sign-in endpoint, and the extension-service client. The test process takes the
@@ -20,9 +48,7 @@ public:
     using Json = StandInAgent::Json;
 
     explicit RunningServices(const QString &loginType = QStringLiteral("external-link-v2"), const Json &agentScript = Json::object())
-        : product({{QStringLiteral("EXTENSION_LOGIN_PROTOCOL"), QStringLiteral("http")},
-                   {QStringLiteral("EXTENSION_LOGIN_DOMAIN"), QStringLiteral("127.0.0.1:%1").arg(server.port())},
-                   {QStringLiteral("EXTENSION_LOGIN_TYPE"), loginType}})
+        : product(signInEndpointInfo(server, loginType))
     {
         Platform::Bundle::setMainBundlePath(product.bundle.bundlePath());
         setSharedUserDefaults(nullptr);

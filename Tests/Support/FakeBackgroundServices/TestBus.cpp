@@ -30,6 +30,18 @@ ScopedProductIdentity::~ScopedProductIdentity()
     Platform::Bundle::setMainBundlePath({});
 }
 
+QString startBusDaemon(QProcess &daemon, const QString &config)
+{
+    daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"), QStringLiteral("--config-file=") + config});
+    QByteArray line;
+    waitUntil([&] {
+        line += daemon.readAllStandardOutput();
+        return line.endsWith('\n') || daemon.state() == QProcess::NotRunning;
+    });
+    return QString::fromUtf8(line.trimmed());
+}
+
 OpenBus::OpenBus() : connectionName_(QStringLiteral("open-bus-") + QUuid::createUuid().toString(QUuid::Id128))
 {
     const QString config = folder_.filePath(QStringLiteral("bus.conf"));
@@ -53,14 +65,7 @@ OpenBus::OpenBus() : connectionName_(QStringLiteral("open-bus-") + QUuid::create
         return;
     }
     file.close();
-    daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"), QStringLiteral("--config-file=") + config});
-    QByteArray line;
-    waitUntil([&] {
-        line += daemon_.readAllStandardOutput();
-        return line.endsWith('\n') || daemon_.state() == QProcess::NotRunning;
-    });
-    address_ = QString::fromUtf8(line.trimmed());
+    address_ = startBusDaemon(daemon_, config);
 }
 
 OpenBus::~OpenBus()

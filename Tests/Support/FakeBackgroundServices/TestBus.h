@@ -24,6 +24,10 @@ private:
     QString base_;
 };
 
+// Starts the bus daemon with the configuration file and returns the address it prints once it
+// listens; empty when it did not start. The daemon keeps the environment set on the process.
+QString startBusDaemon(QProcess &daemon, const QString &config);
+
 // A bus daemon of the test's own that lets every user connect, so a fake can run under another
 // user id than the test.
 class OpenBus

@@ -1,0 +1,67 @@
+#include "AccessibilityBus.h"
+#include "ActivationBus.h"
+#include "BusKeyring.h"
+#include "RunningServices.h"
+
+#include <HostApp/MainView.h>
+#include <HostApp/ServiceStatusMonitor.h>
+#include <Keychain/AccountKeychain.h>
+#include <LaunchAgentManager/LaunchAgentManager.h>
+#include <Preferences/UserDefaultPreferenceKeys.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace TestSupport;
+
+// The product as a user starts it on a machine where it never ran, signed in from an earlier
+// session: nothing is installed or running and nobody clicks. The window's own objects, with the
+// real installer, bring up the bridge through the bus, the bridge the extension service, and the
+// badge comes on; the stored session is restored on the way.
+TEST(ColdStart, TheWindowInstallsTheBridgeStartsTheServiceAndShowsOnWithoutAClick)
+{
+    LoopbackHttpServer signInServer;
+    serveLastSignedInAccount(signInServer);
+    StandInAgent agent;
+    ProductBundle product(signInEndpointInfo(signInServer));
+    Platform::Bundle::setMainBundlePath(product.bundle.bundlePath());
+    setSharedUserDefaults(nullptr);
+    // Part of every home the launch-agent folder is made in.
+    QDir().mkpath(QDir(Platform::homeDirectory()).filePath(QStringLiteral("Library")));
+    ActivationBus bus(agent.environment());
+    AccessibilityBus accessibility(bus.connection(), bus.address());
+    BusKeyring keyring;
+    AccountKeychain().saveSession(storedSession());
+    sharedUserDefaults()->set(true, &UserDefaultPreferenceKeys::isLogin);
+
+    const QString activationFile =
+        QDir(Platform::dataHome()).filePath(QStringLiteral("dbus-1/services/") + product.bridgeName() + QStringLiteral(".service"));
+    ASSERT_FALSE(QFile::exists(activationFile));
+    ASSERT_TRUE(product.runningProcesses().isEmpty());
+
+    std::vector<std::pair<QString, ToastType>> toasts;
+    const ToastFunction toast = [&toasts](const QString &text, ToastType type) { toasts.emplace_back(text, type); };
+    auto *status = new ServiceStatusMonitor(&LaunchAgentManager::setupLaunchAgentIfMissing, toast, std::make_unique<QtRepeatingTimer>(),
+                                            std::chrono::milliseconds(100));
+    MainView window(status, toast);
+    EXPECT_FALSE(window.badgeOn());
+    window.appear();
+
+    EXPECT_TRUE(waitUntil([&] { return window.badgeOn(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(QFile::exists(activationFile));
+    EXPECT_EQ(product.runningProcesses(QStringLiteral("Applications/CommunicationBridge")).size(), 1);
+    EXPECT_EQ(product.runningProcesses(QStringLiteral("Applications/ExtensionService")).size(), 1);
+    // The restore of the stored session: the agent gets its token and the window the account.
+    EXPECT_TRUE(agent.waitForReceived("ferrowin/authentication"));
+    EXPECT_TRUE(waitUntil([&] { return window.userName() == QStringLiteral("ada"); })) << window.userName().toStdString();
+    EXPECT_TRUE(window.badgeOn());
+    EXPECT_TRUE(toasts.empty()) << toasts.front().first.toStdString();
+
+    window.disappear();
+    setSharedUserDefaults(nullptr);
+    Platform::Bundle::setMainBundlePath({});
+}
+
+} // namespace
