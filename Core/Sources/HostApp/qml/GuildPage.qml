@@ -41,30 +41,34 @@ Rectangle {
                     color: "red"
                 }
                 Item { Layout.fillWidth: true }
-                Rectangle {
-                    visible: !page.guide.signedIn && page.guide.needsHostName
-                    implicitWidth: hostRow.implicitWidth + 2
-                    implicitHeight: hostRow.implicitHeight + 2
-                    radius: 8
-                    color: "transparent"
-                    border.color: Qt.rgba(0.5, 0.5, 0.5, 0.5)
-                    Row {
-                        id: hostRow
-                        anchors.centerIn: parent
-                        spacing: 4
-                        TextField {
-                            objectName: "hostPrefixField"
-                            width: 130
-                            placeholderText: "请输入企业域名"
-                            font.family: "Noto Sans CJK SC"
-                            text: page.window.enterpriseHostPrefix
-                            onTextEdited: page.window.enterpriseHostPrefix = text
-                        }
-                        HostText {
-                            anchors.verticalCenter: parent.verticalCenter
-                            padding: 6
-                            text: page.guide.hostnamePostfix
-                            color: "gray"
+                // The host name field only where the sign-in needs one: a text field is costly to make.
+                Loader {
+                    active: !page.guide.signedIn && page.guide.needsHostName
+                    visible: active
+                    sourceComponent: Rectangle {
+                        implicitWidth: hostRow.implicitWidth + 2
+                        implicitHeight: hostRow.implicitHeight + 2
+                        radius: 8
+                        color: "transparent"
+                        border.color: Qt.rgba(0.5, 0.5, 0.5, 0.5)
+                        Row {
+                            id: hostRow
+                            anchors.centerIn: parent
+                            spacing: 4
+                            TextField {
+                                objectName: "hostPrefixField"
+                                width: 130
+                                placeholderText: "请输入企业域名"
+                                font.family: "Noto Sans CJK SC"
+                                text: page.window.enterpriseHostPrefix
+                                onTextEdited: page.window.enterpriseHostPrefix = text
+                            }
+                            HostText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                padding: 6
+                                text: page.guide.hostnamePostfix
+                                color: "gray"
+                            }
                         }
                     }
                 }

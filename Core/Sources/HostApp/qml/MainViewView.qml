@@ -125,30 +125,43 @@ Item {
                 Layout.fillHeight: true
                 currentIndex: Math.max(root.window.selection, 0)
                 GuildPage { window: root.window; guide: root.container.guide }
-                AdvanceSettingPage { settings: root.container.advancedSettings }
+                // Made when shown: its controls cost the first frame a good part of its time.
+                Loader {
+                    active: root.window.selection === 1
+                    sourceComponent: AdvanceSettingPage { settings: root.container.advancedSettings }
+                }
             }
         }
     }
 
-    Popup {
-        objectName: "logoutSheet"
-        anchors.centerIn: parent
-        modal: true
-        closePolicy: Popup.NoAutoClose
-        padding: 0
-        visible: root.window.showLogout
-        background: Item {}
-        LogoutSheet { logout: root.container.logout }
+    // The sheets exist only while shown, so the first frame does not wait for them.
+    Loader {
+        anchors.fill: parent
+        active: root.window.showLogout
+        sourceComponent: Popup {
+            objectName: "logoutSheet"
+            anchors.centerIn: parent
+            modal: true
+            closePolicy: Popup.NoAutoClose
+            padding: 0
+            visible: true
+            background: Item {}
+            LogoutSheet { logout: root.container.logout }
+        }
     }
 
-    Popup {
-        objectName: "deviceCodeSheet"
-        anchors.centerIn: parent
-        modal: true
-        closePolicy: Popup.NoAutoClose
-        padding: 0
-        visible: root.window.showDeviceLogin
-        onOpened: root.container.deviceCode.appear()
-        DeviceCodeSheet { deviceCode: root.container.deviceCode }
+    Loader {
+        anchors.fill: parent
+        active: root.window.showDeviceLogin
+        sourceComponent: Popup {
+            objectName: "deviceCodeSheet"
+            anchors.centerIn: parent
+            modal: true
+            closePolicy: Popup.NoAutoClose
+            padding: 0
+            visible: true
+            onOpened: root.container.deviceCode.appear()
+            DeviceCodeSheet { deviceCode: root.container.deviceCode }
+        }
     }
 }
