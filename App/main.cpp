@@ -3,7 +3,9 @@
 #include <LaunchAgentManager/LaunchAgentManager.h>
 #include <Logger/Logger.h>
 #include <Logger/ProductConfiguration.h>
+#include <Platform/UserDirectories.h>
 
+#include <QDir>
 #include <QFont>
 #include <QGuiApplication>
 
@@ -38,6 +40,11 @@ int main(int argc, char **argv)
     ApplicationQuitService quitService(identifier, [] { QCoreApplication::quit(); });
     if (!quitService.registerOnBus())
         Logger::client().error(QStringLiteral("The host's quit call is not served: the bus refused ") + identifier);
+
+    // A macOS home always has the Library folder the launch agent's property list goes into; a
+    // Linux home starts without one, and the installer rightly refuses to make up a missing home.
+    if (!QDir(Platform::homeDirectory()).mkpath(QStringLiteral("Library")))
+        Logger::client().error(QStringLiteral("Cannot make the Library folder in ") + Platform::homeDirectory());
 
     HostWindow window(&LaunchAgentManager::setupLaunchAgentIfMissing);
     if (!window.show())

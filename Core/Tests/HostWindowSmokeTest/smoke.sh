@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # smoke.sh <source folder> <build folder>: starts Xvfb, runs `bash scripts/run.sh --no-build`,
-# waits for the window, clicks "高级设置", toggles the automatic-completion switch and reads the
+# waits for the window, checks that it installed the bridge's launch agent in the fresh home,
+# clicks "高级设置", toggles the automatic-completion switch and reads the
 # change back from the shared settings file.
 set -euo pipefail
 source_dir="$1"
@@ -49,7 +50,15 @@ name="$(sed -n 's/^NAVELLO_HOST_APP_NAME:STRING=//p' "$build_dir/CMakeCache.txt"
 base="$(sed -n 's/^NAVELLO_BUNDLE_IDENTIFIER_BASE:STRING=//p' "$build_dir/CMakeCache.txt")"
 settings="$XDG_CONFIG_HOME/$base.group.plist"
 waits_for 60 xdotool search --onlyvisible --name "^$name\$" || { cat "$work/host.log" >&2; exit 1; }
-window="$(xdotool search --onlyvisible --name "^$name\$" | head -n1)"
+# The first of the matches, without a pipe: with a second match, a reader that stops after one
+# line would end xdotool by SIGPIPE, and pipefail would end this script without a word.
+window="$(xdotool search --onlyvisible --name "^$name\$")"
+window="${window%%$'\n'*}"
+
+# From a fresh home, the window installs the bridge's launch agent: its property list and the
+# bus's activation file.
+waits_for 30 compgen -G "$HOME/Library/LaunchAgents/*.plist" || { echo "no launch agent was installed" >&2; cat "$work/host.log" >&2; exit 1; }
+waits_for 30 compgen -G "$XDG_DATA_HOME/dbus-1/services/*.service" || { echo "no activation file was written" >&2; cat "$work/host.log" >&2; exit 1; }
 
 stored_switch() {
   python3 -c 'import plistlib,sys; print(plistlib.load(open(sys.argv[1],"rb")).get("RealtimeSuggestionToggle"))' "$settings" 2>/dev/null
