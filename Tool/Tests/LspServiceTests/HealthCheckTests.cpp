@@ -58,7 +58,8 @@ TEST_F(HealthCheck, TheFirstCheckComesOnePeriodAfterStartUp)
     startController(period);
     service->process()->kill();
     ASSERT_TRUE(waitForLine(QStringLiteral("Lsp server is unhealthy~")));
-    EXPECT_GE(sinceStart.elapsed(), period.count());
+    // Qt's default (coarse) timer may fire up to 5 % of its interval early.
+    EXPECT_GE(sinceStart.elapsed(), period.count() * 95 / 100);
 }
 
 TEST_F(HealthCheck, AKilledAgentIsReplacedAndToldWhatTheOldOneKnew)
