@@ -1,5 +1,7 @@
 #include "LogMessage.h"
 
+#include <Platform/WideVectors.h>
+
 #include <algorithm>
 
 namespace {
@@ -49,7 +51,7 @@ bool isControlAt(const unsigned char *byte, const unsigned char *end)
 // A tail can be a whole document: blocks of a fixed size are tested without a branch per byte,
 // which the compiler turns into vector instructions, and only a block with a suspect byte is
 // looked at byte by byte.
-bool hasControl(QByteArrayView utf8)
+NAVELLO_WIDE_VECTORS bool hasControl(QByteArrayView utf8)
 {
     constexpr qsizetype blockSize = 64;
     const auto *const begin = reinterpret_cast<const unsigned char *>(utf8.data());

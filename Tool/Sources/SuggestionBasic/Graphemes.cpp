@@ -1,6 +1,11 @@
 #include "Graphemes.h"
 
+#include <Platform/WideVectors.h>
+
 #include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -35,21 +40,43 @@ char32_t firstCodePoint(QStringView text, qsizetype index)
     return unit.unicode();
 }
 
+// Whether the text is ASCII, and its CR LF pairs.
+struct AsciiScan
+{
+    bool ascii = true;
+    qint64 crLfPairs = 0;
+};
+
+// One pass finds both. Both tests of every pair are made (no short-circuit, no early exit) and
+// the pairs of a block are counted in 16 bits, so that the compiler takes the units in wide
+// vectors: a document is hundreds of thousands of them.
+NAVELLO_WIDE_VECTORS AsciiScan scanAscii(const char16_t *units, qsizetype size)
+{
+    constexpr qsizetype pairsPerBlock = 32768;
+    char16_t allBits = size > 0 ? units[0] : 0;
+    qint64 crLfPairs = 0;
+    for (qsizetype blockStart = 1; blockStart < size; blockStart += pairsPerBlock) {
+        const qsizetype blockEnd = std::min(size, blockStart + pairsPerBlock);
+        std::uint16_t blockPairs = 0;
+        for (qsizetype index = blockStart; index < blockEnd; ++index) {
+            allBits |= units[index];
+            blockPairs += std::uint16_t((units[index - 1] == u'\r') & (units[index] == u'\n'));
+        }
+        crLfPairs += blockPairs;
+    }
+    return {allBits < 0x80, crLfPairs};
+}
+
 } // namespace
 
 qint64 Graphemes::count(QStringView text)
 {
-    if (isAscii(text)) {
-        // Both tests of every pair are made (no short-circuit), so that the compiler can take
-        // the units in vectors: a document is hundreds of thousands of them.
-        const char16_t *const units = text.utf16();
-        qint64 crLfPairs = 0;
-        for (qsizetype index = 1; index < text.size(); ++index)
-            crLfPairs += int(units[index - 1] == u'\r') & int(units[index] == u'\n');
-        return text.size() - crLfPairs;
-    }
+    const qsizetype size = text.size();
+    const AsciiScan scan = scanAscii(text.utf16(), size);
+    if (scan.ascii)
+        return size - scan.crLfPairs;
     qint64 characters = 0;
-    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text.data(), size);
     while (boundaries.toNextBoundary() != -1)
         ++characters;
     return characters;

@@ -3,6 +3,8 @@
 // nlohmann-json support for the types our records are made of: QString (as UTF-8 text) and
 // std::optional (absent as null), and helpers for records whose absent fields are left out.
 
+#include "Utf8String.h"
+
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -16,7 +18,7 @@ namespace nlohmann {
 template<>
 struct adl_serializer<QString>
 {
-    static void to_json(json &j, const QString &value) { j = value.toStdString(); }
+    static void to_json(json &j, const QString &value) { j = utf8String(value); }
     static void from_json(const json &j, QString &value) { value = QString::fromStdString(j.get<std::string>()); }
 };
 

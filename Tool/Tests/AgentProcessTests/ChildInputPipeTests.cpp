@@ -59,3 +59,27 @@ TEST(ChildInputPipe, ANotificationGoesWithTheNextPromptMessageOrAtTheEndOfThePas
     QTimer::singleShot(0, [&] { pipe.write("alone;", Delivery::withNext); });
     ASSERT_TRUE(waitUntil([&] { return (alone += readable(childEnd)) == "alone;"; })) << alone.toStdString();
 }
+
+// What the pipe has no room for waits in the caller's buffers and follows in order, whatever
+// the parts' sizes and however many there are, also when the system takes a part in pieces.
+TEST(ChildInputPipe, PartsFollowInOrderWhenThePipeFillsUp)
+{
+    qint64 reportedWritten = 0;
+    ChildInputPipe pipe([&](qint64 count) { reportedWritten += count; }, [](const QString &description) { ADD_FAILURE() << description.toStdString(); });
+    const int childEnd = pipe.childEnd();
+    ASSERT_EQ(::fcntl(childEnd, F_SETFL, ::fcntl(childEnd, F_GETFL) | O_NONBLOCK), 0);
+
+    QByteArray expected;
+    QTimer::singleShot(0, [&] {
+        for (int index = 0; index < 150; ++index) {
+            const QByteArray head = "head " + QByteArray::number(index) + ";";
+            const QByteArray body = index % 50 == 7 ? QByteArray(700 * 1024 + index, char('a' + index % 26)) : QByteArray::number(index * 31);
+            pipe.write(head, body, index % 3 == 0 ? Delivery::prompt : Delivery::withNext);
+            expected += head + body;
+        }
+    });
+    QByteArray received;
+    ASSERT_TRUE(waitUntil([&] { return (received += readable(childEnd)).size() >= expected.size() && !expected.isEmpty(); }));
+    EXPECT_TRUE(received == expected) << received.size() << " bytes of " << expected.size();
+    EXPECT_EQ(reportedWritten, expected.size());
+}

@@ -16,6 +16,24 @@ std::string allBytesBelow(int end)
     return text;
 }
 
+std::string repeated(const std::string &text, int times)
+{
+    std::string result;
+    for (int index = 0; index < times; ++index)
+        result += text;
+    return result;
+}
+
+// Escapes and multi-byte characters at every place in and across eight-byte words, after runs
+// of every length.
+std::string escapesAtEveryOffset()
+{
+    std::string text;
+    for (int run = 0; run < 40; ++run)
+        text += std::string(std::size_t(run), 'a') + "\n" + std::string(std::size_t(run % 9), 'b') + "\xC3\xA9\"" + "\x7F\\\x01\xF0\x9F\x98\x80";
+    return text;
+}
+
 } // namespace
 
 // The session writes its own JSON text for speed; it must be nlohmann's, byte for byte.
@@ -37,6 +55,9 @@ TEST(JSONRPCCoding, EncodesEveryValueAsNlohmannDoes)
         "quote \" backslash \\ slash / tab \t",
         "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBF \xF4\x8F\xBF\xBF",
         std::string(100000, 'x') + "\n" + std::string(100000, 'y'),
+        escapesAtEveryOffset(),
+        repeated(allBytesBelow(0x20), 4000), // six bytes out for every byte in
+        {{"escapes", repeated(allBytesBelow(0x20), 300)}, {"then", escapesAtEveryOffset()}},
         nlohmann::json::array(),
         nlohmann::json::object(),
         {{"b", {1, "two", nullptr, {{"\n", false}}}}, {"a", nlohmann::json::array({nlohmann::json::object()})}},

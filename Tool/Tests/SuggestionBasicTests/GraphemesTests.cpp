@@ -47,6 +47,17 @@ TEST(Graphemes, CountsAndCutsUserPerceivedCharacters)
     }
 }
 
+// A document is counted in blocks: pairs across a block's edge and more pairs than a block's
+// counter would hold in all count, and a character beyond ASCII anywhere takes the other path.
+TEST(Graphemes, CountsLongTextsWhole)
+{
+    const QString lines = QStringLiteral("\r\n").repeated(70000);
+    EXPECT_EQ(Graphemes::count(QStringLiteral("a") + lines), 70001);
+    EXPECT_EQ(Graphemes::count(lines + QStringLiteral("\r")), 70001);
+    EXPECT_EQ(Graphemes::count(lines + combined), 70001);
+    EXPECT_EQ(Graphemes::count(combined + lines), 70001);
+}
+
 TEST(Graphemes, StartsWithWholeCharactersOnly)
 {
     struct Case

@@ -2,11 +2,13 @@
 
 #include "EventLoopResumption.h"
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <utility>
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -57,20 +59,16 @@ void ChildInputPipe::close()
     ends_.closeOwnEnd();
 }
 
-void ChildInputPipe::write(const QByteArray &bytes, DataChannel::Delivery delivery)
+void ChildInputPipe::write(QByteArray head, QByteArray body, DataChannel::Delivery delivery)
 {
     affinity_.check();
     if (ends_.ownEnd() < 0) {
         failed_(QStringLiteral("the pipe is closed"));
         return;
     }
-    // With nothing waiting the bytes are written from the caller's buffer; only what the pipe
-    // does not take now is kept.
-    if (pending_.isEmpty()) {
-        pending_ = bytes;
-        pendingOffset_ = 0;
-    } else {
-        pending_.append(bytes);
+    for (QByteArray *part : {&head, &body}) {
+        if (!part->isEmpty())
+            pending_.push_back(std::move(*part));
     }
     // While the pipe is full, the notifier writes when it has room again.
     if (roomAgain_->isEnabled())
@@ -98,10 +96,18 @@ void ChildInputPipe::endPass()
 
 void ChildInputPipe::writePending()
 {
-    while (pendingOffset_ < pending_.size()) {
-        const ssize_t count = ::write(ends_.ownEnd(), pending_.constData() + pendingOffset_, size_t(pending_.size() - pendingOffset_));
+    // A pass's messages go with one system call, each from its own buffer.
+    constexpr std::size_t maxParts = 64;
+    std::array<iovec, maxParts> parts;
+    while (!pending_.empty()) {
+        std::size_t partCount = 0;
+        for (auto part = pending_.cbegin(); part != pending_.cend() && partCount < maxParts; ++part, ++partCount) {
+            const qsizetype offset = partCount == 0 ? pendingOffset_ : 0;
+            parts[partCount] = {const_cast<char *>(part->constData() + offset), std::size_t(part->size() - offset)};
+        }
+        const ssize_t count = ::writev(ends_.ownEnd(), parts.data(), int(partCount));
         if (count >= 0) {
-            pendingOffset_ += count;
+            dropWritten(count);
             written_(count);
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             roomAgain_->setEnabled(true);
@@ -113,7 +119,16 @@ void ChildInputPipe::writePending()
             return;
         }
     }
-    pending_.clear();
     pendingOffset_ = 0;
     roomAgain_->setEnabled(false);
+}
+
+void ChildInputPipe::dropWritten(qsizetype count)
+{
+    count += pendingOffset_;
+    while (!pending_.empty() && count >= pending_.front().size()) {
+        count -= pending_.front().size();
+        pending_.pop_front();
+    }
+    pendingOffset_ = count;
 }

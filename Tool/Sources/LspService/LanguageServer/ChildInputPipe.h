@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -38,18 +39,26 @@ public:
     // Closes the child's end in this process, once the child has started (or could not).
     void closeChildEnd() { ends_.closeChildEnd(); }
 
-    // Queues the bytes; the first prompt write of a pass writes as many as the pipe takes now.
-    void write(const QByteArray &bytes, DataChannel::Delivery delivery = DataChannel::Delivery::prompt);
+    // Queues the bytes, the head before the body; the first prompt write of a pass writes as many
+    // as the pipe takes now. Neither is copied: both go to the system from the caller's buffers.
+    void write(QByteArray head, QByteArray body, DataChannel::Delivery delivery = DataChannel::Delivery::prompt);
+    void write(QByteArray bytes, DataChannel::Delivery delivery = DataChannel::Delivery::prompt)
+    {
+        write(std::move(bytes), QByteArray(), delivery);
+    }
     // Closes this end: the child reads the end of its input; later writes fail.
     void close();
 
 private:
     void writePending();
+    // Lets go of the parts the system has taken.
+    void dropWritten(qsizetype count);
     void endPass();
 
     ChildPipeEnds ends_{ChildPipeEnds::ChildSide::reads};
     std::unique_ptr<QSocketNotifier> roomAgain_;
-    QByteArray pending_;
+    // What waits for the pipe, in order; the first is written from pendingOffset_ on.
+    std::deque<QByteArray> pending_;
     qsizetype pendingOffset_ = 0;
     bool endOfPassAsked_ = false;
     bool wrotePromptly_ = false;

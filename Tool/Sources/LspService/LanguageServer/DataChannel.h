@@ -22,6 +22,13 @@ public:
     // Writes one whole message. Completes when it is written; throws the transport's error when
     // it cannot be. May be called again before an earlier write has completed.
     virtual QCoro::Task<void> write(QByteArray message, Delivery delivery = Delivery::prompt) = 0;
+    // Writes one whole message given as a head and a body, as one write of both joined would. A
+    // channel that hands both to the system as they are saves joining them: a framed document is
+    // a header of a few bytes before hundreds of kilobytes.
+    virtual QCoro::Task<void> writeParts(QByteArray head, QByteArray body, Delivery delivery = Delivery::prompt)
+    {
+        return write(head + body, delivery);
+    }
 
     // The whole messages that the peer sends, in order, buffered without bound. The stream ends
     // when the peer's output ends. It has one consumer; a consumer that goes away cancels it.

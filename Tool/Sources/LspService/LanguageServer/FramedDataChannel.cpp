@@ -23,7 +23,8 @@ FramedDataChannel::~FramedDataChannel()
 QCoro::Task<void> FramedDataChannel::write(QByteArray message, Delivery delivery)
 {
     affinity_.check();
-    return bytes_->write(MessageFramer::frame(message), delivery);
+    QByteArray header = MessageFramer::header(message.size());
+    return bytes_->writeParts(std::move(header), std::move(message), delivery);
 }
 
 QCoro::Task<void> FramedDataChannel::readMessages(std::weak_ptr<FramedDataChannel> channel, std::weak_ptr<DataChannel> bytes, qsizetype maxMessageSize)

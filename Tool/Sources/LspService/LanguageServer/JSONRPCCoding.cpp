@@ -4,12 +4,18 @@
 
 #include <Utils/JsonSupport.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -72,75 +78,87 @@ std::size_t utf8SequenceLength(const unsigned char *bytes, std::size_t available
     return length;
 }
 
-void appendEscape(QByteArray &text, unsigned char byte)
+// Writes the escape of a byte that may not stand in a JSON text as it is; at most 6 bytes.
+char *writeEscape(char *out, unsigned char byte)
 {
+    const auto pair = [&out](char second) {
+        *out++ = '\\';
+        *out++ = second;
+        return out;
+    };
     switch (byte) {
     case '"':
-        text += "\\\"";
-        return;
+        return pair('"');
     case '\\':
-        text += "\\\\";
-        return;
+        return pair('\\');
     case '\b':
-        text += "\\b";
-        return;
+        return pair('b');
     case '\t':
-        text += "\\t";
-        return;
+        return pair('t');
     case '\n':
-        text += "\\n";
-        return;
+        return pair('n');
     case '\f':
-        text += "\\f";
-        return;
+        return pair('f');
     case '\r':
-        text += "\\r";
-        return;
+        return pair('r');
     default:
         static constexpr char hex[] = "0123456789abcdef";
-        text += "\\u00";
-        text += hex[byte >> 4];
-        text += hex[byte & 0xF];
+        for (const char character : {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xF]})
+            *out++ = character;
+        return out;
     }
 }
 
-// Where the run of plain bytes from `from` may end: the start of the first 8 bytes that hold
-// one that is not plain, or the end. Eight bytes are tested at once, as one word.
-std::size_t plainWordsEnd(const unsigned char *bytes, std::size_t from, std::size_t size)
+// Copies the run of bytes from `index` on that go out as they are and returns where it ends: at
+// the first byte that does not, or at the end. A document's lines are runs of a few blocks
+// between line breaks, each of which is escaped. Where SSE2 is there (every x86-64 processor),
+// 16 bytes are taken at once, stored before they are looked at so that they are read once: `out`
+// has room for the rest of the text, which holds every block stored.
+std::size_t copyPlainRun(const unsigned char *bytes, std::size_t index, std::size_t size, char *&out)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t highBits = 0x8080808080808080u;
-    // A byte of the word that is zero, or below `limit`, sets its high bit (only the first such
-    // byte for certain, which is all the test needs).
-    const auto below = [](std::uint64_t word, unsigned char limit) { return (word - ones * limit) & ~word & highBits; };
-    std::size_t index = from;
-    for (; index + 8 <= size; index += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + index, sizeof word);
-        const std::uint64_t special = below(word, 0x20) | (word & highBits) | below(word ^ (ones * '"'), 1) | below(word ^ (ones * '\\'), 1);
-        if (special != 0)
-            return index;
+#if defined(__SSE2__)
+    constexpr std::size_t blockSize = 16;
+    const __m128i controlLimit = _mm_set1_epi8(0x20);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; index + blockSize <= size; index += blockSize, out += blockSize) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + index));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), block);
+        // A signed comparison: bytes from 0x80 on are below 0x20 as well, and they are special.
+        const __m128i special = _mm_or_si128(_mm_cmplt_epi8(block, controlLimit), _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(special)); mask != 0) {
+            const auto plain = std::size_t(std::countr_zero(mask));
+            out += plain;
+            return index + plain;
+        }
     }
+#endif
+    for (; index < size && plainBytes[bytes[index]]; ++index)
+        *out++ = char(bytes[index]);
     return index;
 }
 
-// A text as nlohmann writes it (escapes and UTF-8 alike), with runs of plain bytes copied whole:
-// documents travel as texts of hundreds of kilobytes, which nlohmann's writer takes byte by byte.
+// A text as nlohmann writes it (escapes and UTF-8 alike), written straight into the buffer's
+// room: documents travel as texts of hundreds of kilobytes, which nlohmann's writer takes byte
+// by byte, and a line break on every line would otherwise be an append of its own.
 void appendString(QByteArray &text, const std::string &value)
 {
     const auto *const bytes = reinterpret_cast<const unsigned char *>(value.data());
     const std::size_t size = value.size();
     const qsizetype start = text.size();
-    text += '"';
-    std::size_t runStart = 0;
-    for (std::size_t index = 0; index < size;) {
-        index = plainWordsEnd(bytes, index, size);
+    // The room is the text as it is and its quotes; an escape, which writes up to 6 bytes for 1,
+    // makes sure of room for the rest, which seldom grows the buffer.
+    constexpr qsizetype longestEscape = 6;
+    text.resize(std::max(start + qsizetype(size) + 2, text.capacity()));
+    char *out = text.data() + start;
+    char *roomEnd = text.data() + text.size();
+    *out++ = '"';
+    for (std::size_t index = 0;;) {
+        index = copyPlainRun(bytes, index, size, out);
         if (index == size)
             break;
         const unsigned char byte = bytes[index];
-        if (plainBytes[byte]) {
-            ++index;
-        } else if (byte >= 0x80) {
+        if (byte >= 0x80) {
             const std::size_t length = utf8SequenceLength(bytes + index, size - index);
             if (length == 0) {
                 // nlohmann throws its own error for the text.
@@ -148,15 +166,23 @@ void appendString(QByteArray &text, const std::string &value)
                 appendWithLibrary(text, value);
                 return;
             }
+            std::memcpy(out, bytes + index, length);
+            out += length;
             index += length;
-        } else {
-            text.append(value.data() + runStart, qsizetype(index - runStart));
-            appendEscape(text, byte);
-            runStart = ++index;
+            continue;
         }
+        const qsizetype needed = longestEscape + qsizetype(size - index) + 1;
+        if (roomEnd - out < needed) {
+            const qsizetype written = out - text.constData();
+            text.resize(std::max(written + needed, 2 * text.size()));
+            out = text.data() + written;
+            roomEnd = text.data() + text.size();
+        }
+        out = writeEscape(out, byte);
+        ++index;
     }
-    text.append(value.data() + runStart, qsizetype(size - runStart));
-    text += '"';
+    *out++ = '"';
+    text.resize(out - text.constData());
 }
 
 // The compact JSON text of the value, byte for byte what nlohmann's dump writes.

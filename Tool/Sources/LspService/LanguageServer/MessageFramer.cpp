@@ -19,13 +19,20 @@ MessageFramer::MessageFramer(qsizetype maxMessageSize) : maxMessageSize_(maxMess
 
 QByteArray MessageFramer::frame(QByteArrayView message)
 {
-    QByteArray framed;
-    framed.reserve(message.size() + 32);
-    framed.append("Content-Length: ");
-    framed.append(QByteArray::number(message.size()));
-    framed.append(headerEnd);
+    QByteArray framed = header(message.size());
+    framed.reserve(framed.size() + message.size());
     framed.append(message);
     return framed;
+}
+
+QByteArray MessageFramer::header(qsizetype messageSize)
+{
+    QByteArray text;
+    text.reserve(40);
+    text.append("Content-Length: ");
+    text.append(QByteArray::number(messageSize));
+    text.append(headerEnd);
+    return text;
 }
 
 void MessageFramer::append(QByteArrayView bytes)

@@ -28,6 +28,8 @@ public:
 
     // The bytes that carry one message on the wire.
     static QByteArray frame(QByteArrayView message);
+    // The header that goes before a message of the given size.
+    static QByteArray header(qsizetype messageSize);
 
     // Adds bytes as they arrived; a chunk may end anywhere, also inside a header line.
     void append(QByteArrayView bytes);

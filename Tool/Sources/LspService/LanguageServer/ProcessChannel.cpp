@@ -118,17 +118,22 @@ QCoro::Task<std::shared_ptr<ProcessChannel>> ProcessChannel::start(LaunchParamet
 
 QCoro::Task<void> ProcessChannel::write(QByteArray bytes, Delivery delivery)
 {
+    return writeParts(std::move(bytes), QByteArray(), delivery);
+}
+
+QCoro::Task<void> ProcessChannel::writeParts(QByteArray head, QByteArray body, Delivery delivery)
+{
     affinity_.check();
     if (writeFailure_)
         throw AgentProcessError(AgentProcessError::Kind::writeFailed, *writeFailure_);
     if (process_.state() != QProcess::Running)
         throw AgentProcessError(AgentProcessError::Kind::writeFailed, QStringLiteral("the process is not running"));
-    if (bytes.isEmpty())
+    if (head.isEmpty() && body.isEmpty())
         co_return;
-    queuedBytes_ += bytes.size();
+    queuedBytes_ += head.size() + body.size();
     OneShot<bool> done;
     pendingWrites_.push_back({queuedBytes_, done});
-    input_.write(bytes, delivery);
+    input_.write(std::move(head), std::move(body), delivery);
     // From here on the channel is neither touched nor held: a child that stops reading must not
     // keep its own channel alive. Releasing the channel fails the write.
     co_await done;

@@ -48,6 +48,7 @@ public:
     // Completes when the bytes are in the pipe; throws AgentProcessError (writeFailed) when the
     // process has exited or its standard input has closed.
     QCoro::Task<void> write(QByteArray bytes, Delivery delivery = Delivery::prompt) override;
+    QCoro::Task<void> writeParts(QByteArray head, QByteArray body, Delivery delivery = Delivery::prompt) override;
     AsyncStream<QByteArray> &incoming() override
     {
         affinity_.check();
