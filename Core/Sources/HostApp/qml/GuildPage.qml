@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Navello.HostApp
 
@@ -14,10 +13,10 @@ Rectangle {
     color: dark ? "#333333" : "white"
 
     Flickable {
+        id: flickable
         anchors.fill: parent
         contentHeight: column.implicitHeight + 16
         clip: true
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
 
         ColumnLayout {
             id: column
@@ -41,36 +40,11 @@ Rectangle {
                     color: "red"
                 }
                 Item { Layout.fillWidth: true }
-                // The host name field only where the sign-in needs one: a text field is costly to make.
+                // The host name field only where the sign-in needs one.
                 Loader {
                     active: !page.guide.signedIn && page.guide.needsHostName
                     visible: active
-                    sourceComponent: Rectangle {
-                        implicitWidth: hostRow.implicitWidth + 2
-                        implicitHeight: hostRow.implicitHeight + 2
-                        radius: 8
-                        color: "transparent"
-                        border.color: Qt.rgba(0.5, 0.5, 0.5, 0.5)
-                        Row {
-                            id: hostRow
-                            anchors.centerIn: parent
-                            spacing: 4
-                            TextField {
-                                objectName: "hostPrefixField"
-                                width: 130
-                                placeholderText: "请输入企业域名"
-                                font.family: "Noto Sans CJK SC"
-                                text: page.window.enterpriseHostPrefix
-                                onTextEdited: page.window.enterpriseHostPrefix = text
-                            }
-                            HostText {
-                                anchors.verticalCenter: parent.verticalCenter
-                                padding: 6
-                                text: page.guide.hostnamePostfix
-                                color: "gray"
-                            }
-                        }
-                    }
+                    Component.onCompleted: setSource("HostPrefixField.qml", { window: page.window, guide: page.guide })
                 }
                 AccountButton {
                     objectName: page.guide.signedIn ? "logoutButton" : "loginButton"
@@ -157,4 +131,5 @@ Rectangle {
             }
         }
     }
+    HostScrollBar { flickable: flickable }
 }

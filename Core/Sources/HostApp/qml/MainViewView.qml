@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Navello.HostApp
 import Navello.Toast
@@ -62,15 +61,12 @@ Item {
                     HostText { text: root.window.hostAppName; font.pixelSize: 18 }
                     VersionBadge { text: root.window.appVersion }
                 }
-                Button {
+                HostButton {
                     objectName: "checkUpdate"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.bottomMargin: 15
-                    font.family: "Noto Sans CJK SC"
-                    text: "检查更新"
-                    icon.width: 0
                     onClicked: root.window.requestCheckUpdate()
-                    contentItem: Row {
+                    Row {
                         spacing: 4
                         HostSymbol { name: "arrowshape.up.circle.fill"; anchors.verticalCenter: parent.verticalCenter }
                         HostText { text: "检查更新" }
@@ -115,20 +111,25 @@ Item {
             Layout.fillHeight: true
             spacing: 0
 
-            ToolButton {
+            HostButton {
                 objectName: "sidebarToggle"
-                contentItem: HostSymbol { name: "sidebar.leading" }
+                flat: true
+                padding: 6
+                minimumWidth: 20
+                minimumHeight: 20
                 onClicked: root.sidebarShown = !root.sidebarShown
+                HostSymbol { name: "sidebar.leading" }
             }
             StackLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 currentIndex: Math.max(root.window.selection, 0)
                 GuildPage { window: root.window; guide: root.container.guide }
-                // Made when shown: its controls cost the first frame a good part of its time.
+                // Made when shown, and loaded by its address: its controls would cost the first
+                // frame a good part of its time.
                 Loader {
                     active: root.window.selection === 1
-                    sourceComponent: AdvanceSettingPage { settings: root.container.advancedSettings }
+                    Component.onCompleted: setSource("AdvanceSettingPage.qml", { settings: root.container.advancedSettings })
                 }
             }
         }
@@ -138,30 +139,12 @@ Item {
     Loader {
         anchors.fill: parent
         active: root.window.showLogout
-        sourceComponent: Popup {
-            objectName: "logoutSheet"
-            anchors.centerIn: parent
-            modal: true
-            closePolicy: Popup.NoAutoClose
-            padding: 0
-            visible: true
-            background: Item {}
-            LogoutSheet { logout: root.container.logout }
-        }
+        Component.onCompleted: setSource("LogoutPopup.qml", { container: root.container })
     }
 
     Loader {
         anchors.fill: parent
         active: root.window.showDeviceLogin
-        sourceComponent: Popup {
-            objectName: "deviceCodeSheet"
-            anchors.centerIn: parent
-            modal: true
-            closePolicy: Popup.NoAutoClose
-            padding: 0
-            visible: true
-            onOpened: root.container.deviceCode.appear()
-            DeviceCodeSheet { deviceCode: root.container.deviceCode }
-        }
+        Component.onCompleted: setSource("DeviceCodePopup.qml", { container: root.container })
     }
 }

@@ -1,0 +1,43 @@
+import QtQuick
+
+// The vertical scroll bar of a Flickable, always shown, drawn here for the same reason as
+// HostButton. A sibling of the Flickable, it lies along its right edge; dragging the handle
+// scrolls.
+Item {
+    id: bar
+
+    required property Flickable flickable
+    readonly property real track: height - 4
+    readonly property real visibleShare: Math.min(1, flickable.visibleArea.heightRatio)
+
+    x: flickable.x + flickable.width - width
+    y: flickable.y
+    width: 10
+    height: flickable.height
+    z: 1
+
+    Rectangle {
+        x: 2
+        y: 2 + Math.max(0, Math.min(bar.flickable.visibleArea.yPosition, 1 - bar.visibleShare)) * bar.track
+        width: 6
+        height: bar.visibleShare * bar.track
+        radius: 3
+        opacity: 0.75
+        color: drag.active ? bar.palette.dark : bar.palette.mid
+
+        DragHandler {
+            id: drag
+            target: null
+            xAxis.enabled: false
+            property real startY
+            onActiveChanged: if (active) startY = bar.flickable.contentY
+            onTranslationChanged: {
+                if (!active || bar.visibleShare >= 1)
+                    return;
+                const range = bar.flickable.contentHeight - bar.flickable.height;
+                const moved = startY + translation.y / bar.track * bar.flickable.contentHeight;
+                bar.flickable.contentY = Math.max(0, Math.min(range, moved));
+            }
+        }
+    }
+}
