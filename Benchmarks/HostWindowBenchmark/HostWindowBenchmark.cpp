@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int frameRuns = 5;
+constexpr int frameRuns = 15;
 constexpr int settleSeconds = 10;
 constexpr int idleSeconds = 60;
 
@@ -60,16 +60,18 @@ void say(const QByteArray &line)
 int child(int argc, char **argv, const QString &kind, const QString &phase)
 {
     QGuiApplication application(argc, argv);
+    // Each kind makes only its own engine: the host's window has one of its own.
     std::unique_ptr<HostWindow> host;
-    QQmlApplicationEngine engine;
+    std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
     if (kind == QLatin1String("host")) {
         host = std::make_unique<HostWindow>(ServiceStatusMonitor::LaunchAgentSetup());
         window = &host->view();
     } else {
-        engine.loadData("import QtQuick\nWindow { width: 900; height: 600; color: 'white'\n"
-                        "  Text { text: '启用插件'; font.family: 'Noto Sans CJK SC' } }");
-        window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->loadData("import QtQuick\nWindow { width: 900; height: 600; color: 'white'\n"
+                         "  Text { text: '启用插件'; font.family: 'Noto Sans CJK SC' } }");
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
     }
     if (!window)
         return 1;
