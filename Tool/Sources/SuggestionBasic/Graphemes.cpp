@@ -9,18 +9,6 @@
 
 namespace {
 
-// In ASCII text every code unit is a character of its own, except that CR LF is one: nothing
-// below U+0080 extends or joins a character. Documents are mostly ASCII, and a boundary finder
-// classifies every code unit of the text before it gives the first boundary.
-bool isAscii(QStringView text)
-{
-    // No early exit, so that the compiler can take the units in vectors.
-    char16_t allBits = 0;
-    for (const QChar unit : text)
-        allBits |= unit.unicode();
-    return allBits < 0x80;
-}
-
 bool isCrLfAt(QStringView text, qsizetype index)
 {
     return text[index] == u'\r' && index + 1 < text.size() && text[index + 1] == u'\n';
@@ -47,7 +35,10 @@ struct AsciiScan
     qint64 crLfPairs = 0;
 };
 
-// One pass finds both. Both tests of every pair are made (no short-circuit, no early exit) and
+// In ASCII text every code unit is a character of its own, except that CR LF is one: nothing
+// below U+0080 extends or joins a character. Documents are mostly ASCII, and a boundary finder
+// classifies every code unit of the text before it gives the first boundary. One pass finds
+// whether the text is ASCII and counts its CR LF pairs. Both tests of every pair are made (no short-circuit, no early exit) and
 // the pairs of a block are counted in 16 bits, so that the compiler takes the units in wide
 // vectors: a document is hundreds of thousands of them.
 NAVELLO_WIDE_VECTORS AsciiScan scanAscii(const char16_t *units, qsizetype size)
@@ -87,7 +78,7 @@ QStringView Graphemes::prefix(QStringView text, qint64 count)
     if (count <= 0)
         return text.first(0);
     qsizetype end = 0;
-    if (isAscii(text)) {
+    if (scanAscii(text.utf16(), text.size()).ascii) {
         for (qint64 taken = 0; taken < count && end < text.size(); ++taken)
             end = asciiCharacterEnd(text, end);
         return text.first(end);

@@ -38,12 +38,12 @@ TEST(ChildInputPipe, ANotificationGoesWithTheNextPromptMessageOrAtTheEndOfThePas
     QList<QByteArray> seenInPass;
     bool passRan = false;
     QTimer::singleShot(0, [&] {
-        pipe.write("cancel;", Delivery::withNext);
+        pipe.write("cancel;", {}, Delivery::withNext);
         seenInPass.append(readable(childEnd));
-        pipe.write("request;");
+        pipe.write("request;", {});
         seenInPass.append(readable(childEnd));
-        pipe.write("second request;");
-        pipe.write("change;", Delivery::withNext);
+        pipe.write("second request;", {});
+        pipe.write("change;", {}, Delivery::withNext);
         seenInPass.append(readable(childEnd));
         passRan = true;
     });
@@ -56,7 +56,7 @@ TEST(ChildInputPipe, ANotificationGoesWithTheNextPromptMessageOrAtTheEndOfThePas
 
     // A notification alone in a pass goes at its end.
     QByteArray alone;
-    QTimer::singleShot(0, [&] { pipe.write("alone;", Delivery::withNext); });
+    QTimer::singleShot(0, [&] { pipe.write("alone;", {}, Delivery::withNext); });
     ASSERT_TRUE(waitUntil([&] { return (alone += readable(childEnd)) == "alone;"; })) << alone.toStdString();
 }
 

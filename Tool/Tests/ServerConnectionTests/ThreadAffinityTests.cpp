@@ -51,7 +51,7 @@ TEST_F(AgentLinkThreads, TheLinksObjectsRefuseCallsFromAnotherThreadAndGoOnServi
         {"ProcessChannel::processId", [&] { return usageErrorOf([&] { (void)agentProcess->processId(); }); }},
         {"ProcessChannel::terminate", [&] { return usageErrorOf([&] { agentProcess->terminate(); }); }},
         {"ProcessChannel::kill", [&] { return usageErrorOf([&] { agentProcess->kill(); }); }},
-        {"ChildInputPipe::write", [&] { return usageErrorOf([&] { input.write("x"); }); }},
+        {"ChildInputPipe::write", [&] { return usageErrorOf([&] { input.write("x", {}); }); }},
         {"ChildInputPipe::close", [&] { return usageErrorOf([&] { input.close(); }); }},
         {"ChildOutputPipe::closeChildEnd", [&] { return usageErrorOf([&] { output.closeChildEnd(); }); }},
         {"ChildOutputPipe::readRemainingAndClose", [&] { return usageErrorOf([&] { output.readRemainingAndClose(); }); }},

@@ -39,13 +39,10 @@ public:
     // Closes the child's end in this process, once the child has started (or could not).
     void closeChildEnd() { ends_.closeChildEnd(); }
 
-    // Queues the bytes, the head before the body; the first prompt write of a pass writes as many
-    // as the pipe takes now. Neither is copied: both go to the system from the caller's buffers.
+    // Queues the bytes, the head before the body (either may be empty); the first prompt write of
+    // a pass writes as many as the pipe takes now. Neither is copied: both go to the system from
+    // the caller's buffers.
     void write(QByteArray head, QByteArray body, DataChannel::Delivery delivery = DataChannel::Delivery::prompt);
-    void write(QByteArray bytes, DataChannel::Delivery delivery = DataChannel::Delivery::prompt)
-    {
-        write(std::move(bytes), QByteArray(), delivery);
-    }
     // Closes this end: the child reads the end of its input; later writes fail.
     void close();
 
