@@ -131,5 +131,5 @@ Rectangle {
             }
         }
     }
-    HostScrollBar { flickable: flickable }
+    HostScrollBar { flickable: flickable; background: page.color }
 }

@@ -7,6 +7,11 @@ Item {
     id: bar
 
     required property Flickable flickable
+    // The colour under the handle. The handle is three quarters opaque; mixed with what lies
+    // under it here, it is drawn as one opaque fill. Drawn translucent, the software renderer
+    // blended it row by row, and a handle a page tall made Qt's raster engine start a pool of
+    // threads for it on the first frame.
+    required property color background
     readonly property real track: height - 4
     readonly property real visibleShare: Math.min(1, flickable.visibleArea.heightRatio)
 
@@ -22,8 +27,8 @@ Item {
         width: 6
         height: bar.visibleShare * bar.track
         radius: 3
-        opacity: 0.75
-        color: drag.active ? bar.palette.dark : bar.palette.mid
+        readonly property color shade: drag.active ? bar.palette.dark : bar.palette.mid
+        color: Qt.tint(bar.background, Qt.rgba(shade.r, shade.g, shade.b, 0.75))
 
         DragHandler {
             id: drag
