@@ -276,7 +276,11 @@ void BM_SequentialRoundTrips(benchmark::State &state)
 } // namespace
 
 // Figures of processes that share the machine vary from run to run: each is the median of three.
-BENCHMARK(BM_SequentialRoundTrips)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+// The sequential latencies take nine: whether the scheduler keeps the host and its peer on one
+// processor or two, and on which of processors of unequal speed, changes from repetition to
+// repetition, and a median of three pinned to two processors ranged from 1.37 to 1.53 times the
+// floor between runs (nine: 1.38 to 1.40). A repetition takes a quarter of a second.
+BENCHMARK(BM_SequentialRoundTrips)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PipeFloorThroughCat)->Arg(16)->Arg(256)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BlockingClientOfStandInAgent)->Arg(16)->Arg(256)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ConnectionToStandInAgent)->Arg(16)->Arg(256)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);

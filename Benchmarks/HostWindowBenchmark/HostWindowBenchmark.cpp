@@ -25,7 +25,11 @@
 
 namespace {
 
-constexpr int frameRuns = 15;
+// Starts of each program, interleaved. The processors of a virtual machine need not be equally
+// fast (here three of eight started a window about 25 ms later, for both programs), and the
+// scheduler picks one at random for each start: with 15 starts the two medians now and then came
+// from different kinds of processor, and the ratio jumped from 1.35 to 1.6 between runs.
+constexpr int frameRuns = 31;
 constexpr int settleSeconds = 10;
 constexpr int idleSeconds = 60;
 

@@ -163,8 +163,11 @@ void BM_MinisignAndTar(benchmark::State &state)
     });
 }
 
-BENCHMARK(BM_DownloadManager)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3);
-BENCHMARK(BM_Curl)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3);
+// Seven repetitions of the downloads: a download manager's repetition varies more than curl's (its
+// two threads and the server's land on processors of unequal speed), from 170 to 290 ms in one
+// run, so a median of three now and then took a slow one against curl's fast ones.
+BENCHMARK(BM_DownloadManager)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(7);
+BENCHMARK(BM_Curl)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(7);
 BENCHMARK(BM_VerifyAndExtract)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_MinisignAndTar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
 
