@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -25,11 +26,13 @@
 
 namespace {
 
-// Starts of each program, interleaved. The processors of a virtual machine need not be equally
-// fast (here three of eight started a window about 25 ms later, for both programs), and the
-// scheduler picks one at random for each start: with 15 starts the two medians now and then came
-// from different kinds of processor, and the ratio jumped from 1.35 to 1.6 between runs.
-constexpr int frameRuns = 31;
+// Starts of each program for the first frame, in pairs (the minimal window, then the host), each
+// pair pinned to one processor, the processors taken in turn. The processors of a virtual machine
+// need not be equally fast (here three of eight started any window about 25 ms later), and left
+// to the scheduler each start lands on one at random: medians of 31 unpinned starts put the host
+// at 1.12 to 1.50 times the minimal window from run to run of the same build, pinned pairs at
+// 1.21 to 1.31.
+constexpr int frameRuns = 32;
 constexpr int settleSeconds = 10;
 constexpr int idleSeconds = 60;
 
@@ -110,9 +113,33 @@ struct ChildRun
     double idleProcessorSeconds = -1;
 };
 
-ChildRun runChild(const QString &kind, const QString &phase)
+// The processors this program may use, in order.
+std::vector<int> allowedProcessors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    std::vector<int> processors;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        for (int processor = 0; processor < CPU_SETSIZE; ++processor) {
+            if (CPU_ISSET(processor, &allowed))
+                processors.push_back(processor);
+        }
+    }
+    return processors;
+}
+
+// With a processor (not -1), the child runs on that one alone.
+ChildRun runChild(const QString &kind, const QString &phase, int processor = -1)
 {
     QProcess process;
+    if (processor >= 0) {
+        process.setChildProcessModifier([processor] {
+            cpu_set_t only;
+            CPU_ZERO(&only);
+            CPU_SET(processor, &only);
+            sched_setaffinity(0, sizeof only, &only);
+        });
+    }
     QStringList arguments{QStringLiteral("--child"), kind};
     if (!phase.isEmpty())
         arguments << phase;
@@ -160,11 +187,13 @@ int main(int argc, char **argv)
         if (argument.startsWith(QLatin1String("--benchmark_out=")))
             out = argument.mid(16);
     }
+    const std::vector<int> processors = allowedProcessors();
     std::vector<double> minimalFrames;
     std::vector<double> hostFrames;
     for (int run = 0; run < frameRuns; ++run) {
-        minimalFrames.push_back(runChild(QStringLiteral("minimal"), {}).firstFrameMs);
-        hostFrames.push_back(runChild(QStringLiteral("host"), {}).firstFrameMs);
+        const int processor = processors.empty() ? -1 : processors[size_t(run) % processors.size()];
+        minimalFrames.push_back(runChild(QStringLiteral("minimal"), {}, processor).firstFrameMs);
+        hostFrames.push_back(runChild(QStringLiteral("host"), {}, processor).firstFrameMs);
     }
     const ChildRun minimal = runChild(QStringLiteral("minimal"), QStringLiteral("rss"));
     const ChildRun host = runChild(QStringLiteral("host"), QStringLiteral("idle"));
@@ -178,7 +207,7 @@ int main(int argc, char **argv)
                             {{"name", "BM_MinimalWindowResidentKiB"}, {"value", minimal.rssKilobytes}},
                             {{"name", "BM_HostWindowResidentKiB"}, {"value", host.rssKilobytes}},
                             {{"name", "BM_HostIdleProcessorPercent"}, {"value", idleShare}}}}};
-    std::cout << "first frame (median of " << frameRuns << "): minimal " << minimalFrame << " ms, host " << hostFrame << " ms, ratio "
+    std::cout << "first frame (median of " << frameRuns << ", pairs pinned to one processor each): minimal " << minimalFrame << " ms, host " << hostFrame << " ms, ratio "
               << hostFrame / minimalFrame << " (goal <= 1.5)\n"
               << "resident after " << settleSeconds << " s: minimal " << minimal.rssKilobytes << " KiB, host " << host.rssKilobytes
               << " KiB, ratio " << double(host.rssKilobytes) / double(minimal.rssKilobytes) << " (goal <= 1.5)\n"
