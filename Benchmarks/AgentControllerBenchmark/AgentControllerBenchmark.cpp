@@ -93,8 +93,9 @@ void BM_CompletionThroughController(benchmark::State &state)
 
 } // namespace
 
-// Figures of processes that share the machine vary from run to run: each is the median of three.
-BENCHMARK(BM_CompletionThroughController)->UseRealTime()->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
+// Figures of processes that share the machine vary from run to run: each is the median of nine
+// repetitions, whose ratios spread by about 0.1 on this machine's processors of unequal speed.
+BENCHMARK(BM_CompletionThroughController)->UseRealTime()->Iterations(20)->Repetitions(9)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {
