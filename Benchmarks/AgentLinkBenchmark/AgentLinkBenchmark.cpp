@@ -279,7 +279,7 @@ void BM_SequentialRoundTrips(benchmark::State &state)
 // The sequential latencies take nine: whether the scheduler keeps the host and its peer on one
 // processor or two, and on which of processors of unequal speed, changes from repetition to
 // repetition, and a median of three pinned to two processors ranged from 1.37 to 1.53 times the
-// floor between runs (nine: 1.38 to 1.40). A repetition takes a quarter of a second.
+// floor between runs (nine: 1.33 to 1.44). A repetition takes a quarter of a second.
 BENCHMARK(BM_SequentialRoundTrips)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PipeFloorThroughCat)->Arg(16)->Arg(256)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BlockingClientOfStandInAgent)->Arg(16)->Arg(256)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);

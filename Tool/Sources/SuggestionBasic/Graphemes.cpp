@@ -38,9 +38,9 @@ struct AsciiScan
 // In ASCII text every code unit is a character of its own, except that CR LF is one: nothing
 // below U+0080 extends or joins a character. Documents are mostly ASCII, and a boundary finder
 // classifies every code unit of the text before it gives the first boundary. One pass finds
-// whether the text is ASCII and counts its CR LF pairs. Both tests of every pair are made (no short-circuit, no early exit) and
-// the pairs of a block are counted in 16 bits, so that the compiler takes the units in wide
-// vectors: a document is hundreds of thousands of them.
+// whether the text is ASCII and counts its CR LF pairs. Both tests of every pair are made (no
+// short-circuit, no early exit) and the pairs of a block are counted in 16 bits, so that the
+// compiler takes the units in wide vectors: a document is hundreds of thousands of them.
 NAVELLO_WIDE_VECTORS AsciiScan scanAscii(const char16_t *units, qsizetype size)
 {
     constexpr qsizetype pairsPerBlock = 32768;
