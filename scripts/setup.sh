@@ -14,7 +14,7 @@ debian_packages=(
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
   qml6-module-qtquick-dialogs
   # wire records, secrets, journal, binary property lists
-  nlohmann-json3-dev libsecret-1-dev libsecret-1-0 libsystemd-dev libplist-dev
+  nlohmann-json3-dev libsimdjson-dev libsecret-1-dev libsecret-1-0 libsystemd-dev libplist-dev
   # an independent Secret Service client for the keychain tests
   libsecret-tools
   # session bus and keyring for the tests and the product; a bus daemon of their own and gdbus

@@ -3,6 +3,7 @@
 #include "JSONCodingError.h"
 
 #include <Utils/JsonSupport.h>
+#include <Utils/JsonTextParser.h>
 
 #include <algorithm>
 #include <array>
@@ -341,7 +342,7 @@ QByteArrayView JSONRPCCoding::paramsOf(const QByteArray &message)
 nlohmann::json JSONRPCCoding::parse(const QByteArray &data)
 {
     try {
-        return nlohmann::json::parse(data.begin(), data.end());
+        return JsonTextParser::parse(data);
     } catch (const nlohmann::json::exception &error) {
         throw JSONCodingError::from(JSONCodingError::Kind::decoding, error);
     }

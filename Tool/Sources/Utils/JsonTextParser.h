@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArrayView>
+
+#include <nlohmann/json.hpp>
+
+// JSON text to nlohmann's document, several times faster than nlohmann's own reader: simdjson
+// reads the text and the document is built from what it read. The document is the one
+// nlohmann::json::parse gives, kinds of number included (a non-negative integer is unsigned, a
+// negative one signed, anything with a fraction or exponent a float). Text that simdjson refuses
+// (malformed JSON, a byte-order mark, integers beyond 64 bits, nesting deeper than 1024) goes to
+// nlohmann's reader, so every outcome, result or parse_error, is nlohmann's.
+class JsonTextParser
+{
+public:
+    JsonTextParser() = delete;
+
+    static nlohmann::json parse(QByteArrayView text);
+};
