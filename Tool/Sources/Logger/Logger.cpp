@@ -10,6 +10,8 @@
 #include <QStringBuilder>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -57,6 +59,8 @@ private:
     qsizetype start_ = qsizetype(std::tuple_size_v<decltype(digits_)>);
 };
 
+thread_local std::vector<std::function<void()>> heldLines;
+
 } // namespace
 
 Logger::Logger(QString subsystem, QString category) : subsystem_(std::move(subsystem)), category_(std::move(category)) {}
@@ -94,27 +98,46 @@ QString Logger::formatErrorLine(const QDateTime &time, const std::exception &err
 
 void Logger::debug(const QString &message, const LogSite &site) const
 {
-    log(LogLevel::Debug, formatLine(LogLevel::Debug, QDateTime::currentDateTimeUtc(), message, site));
+    log(LogLevel::Debug, formatLine(LogLevel::Debug, lineTime(), message, site));
 }
 
 void Logger::debug(const Platform::LogText &message, const LogSite &site) const
 {
-    log(LogLevel::Debug, formatLine(LogLevel::Debug, QDateTime::currentDateTimeUtc(), message, site));
+    log(LogLevel::Debug, formatLine(LogLevel::Debug, lineTime(), message, site));
 }
 
 void Logger::info(const QString &message, const LogSite &site) const
 {
-    log(LogLevel::Info, formatLine(LogLevel::Info, QDateTime::currentDateTimeUtc(), message, site));
+    log(LogLevel::Info, formatLine(LogLevel::Info, lineTime(), message, site));
 }
 
 void Logger::error(const QString &message, const LogSite &site) const
 {
-    log(LogLevel::Error, formatLine(LogLevel::Error, QDateTime::currentDateTimeUtc(), message, site));
+    log(LogLevel::Error, formatLine(LogLevel::Error, lineTime(), message, site));
 }
 
 void Logger::error(const std::exception &error, const LogSite &site) const
 {
-    log(LogLevel::Error, formatErrorLine(QDateTime::currentDateTimeUtc(), error, site));
+    log(LogLevel::Error, formatErrorLine(lineTime(), error, site));
+}
+
+void Logger::logLater(std::function<void()> makeLine)
+{
+    heldLines.push_back(std::move(makeLine));
+}
+
+void Logger::logHeldLines()
+{
+    // Taken out first: the lines' own logging comes back through lineTime().
+    for (const std::function<void()> &makeLine : std::exchange(heldLines, {}))
+        makeLine();
+}
+
+QDateTime Logger::lineTime()
+{
+    if (!heldLines.empty())
+        logHeldLines();
+    return QDateTime::currentDateTimeUtc();
 }
 
 // The in-memory list is filled on the caller's thread: appending under its lock costs less than

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 
 enum class LogLevel { Debug, Info, Error };
 
@@ -39,6 +40,14 @@ public:
     // "[ERROR] [<time>]: at file: ... error: <the error's description>".
     void error(const std::exception &error, const LogSite &site = std::source_location::current()) const;
 
+    // Logs the line that makeLine makes (through any logger) later on this thread: before the next
+    // line the thread logs, or at logHeldLines(), whichever comes first, so that lines keep the
+    // order of the calls. For a line whose making would delay work that waits, such as an
+    // answer's line while its caller waits for the answer; the caller sees to it that
+    // logHeldLines() runs soon after that work.
+    static void logLater(std::function<void()> makeLine);
+    static void logHeldLines();
+
     // The line as it is logged, without a trailing line feed. The message (or the error's
     // description) is inserted as LogMessage::contained() gives it, so the unified log, the
     // in-memory list and the file all carry the same text.
@@ -46,6 +55,8 @@ public:
     static QString formatErrorLine(const QDateTime &time, const std::exception &error, const LogSite &site);
 
 private:
+    // The time of a line about to be made; the lines held by logLater() are logged first.
+    static QDateTime lineTime();
     void log(LogLevel level, const Platform::LogText &line) const;
 
     QString subsystem_;

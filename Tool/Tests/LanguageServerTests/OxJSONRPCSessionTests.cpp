@@ -7,6 +7,7 @@
 #include <Support/CapturingLogSink.h>
 
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 using nlohmann::json;
@@ -379,6 +380,34 @@ TEST_F(SessionTest, ARecordThatDoesNotDecodeFailsTheTypedRequest)
     } catch (const JSONCodingError &error) {
         EXPECT_EQ(error.kind(), JSONCodingError::Kind::decoding);
     }
+}
+
+TEST_F(SessionTest, TheCallersNextRequestLeavesBeforeTheAnswersLineWhichKeepsItsPlace)
+{
+    TestSupport::ScopedLogCapture log;
+    // Whether the answer's line had been made when the caller's next request was written.
+    std::optional<bool> answerLoggedAtNextWrite;
+    agent.setWriteObserver([&](const QByteArray &message) {
+        if (message.contains(R"("method":"second")"))
+            answerLoggedAtNextWrite = !log->messagesContaining("LSP response: ").isEmpty();
+    });
+    auto caller = [](std::shared_ptr<OxJSONRPCSession> session) -> QCoro::Task<json> {
+        const json first = co_await session->response<json>("first", json::object());
+        co_return co_await session->response<json>("second", first);
+    }(session);
+    waitForWritten(1);
+    agent.send(response(1, {{"n", 1}}));
+    waitForWritten(2);
+    agent.send(response(2, {{"n", 2}}));
+    EXPECT_EQ(TestSupport::await(std::move(caller)), (json{{"n", 2}}));
+
+    EXPECT_EQ(answerLoggedAtNextWrite, false);
+    const QStringList lines = log->messagesContaining("LSP ");
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].contains(R"("method":"first")")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(R"(LSP response: JSONValue {"n":1})")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains(R"("method":"second")")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].contains(R"(LSP response: JSONValue {"n":2})")) << lines[3].toStdString();
 }
 
 TEST_F(SessionTest, CredentialsAreMaskedInEveryDebugLineAndKeptOnTheWire)

@@ -232,3 +232,25 @@ TEST(Logger, EndsEachFileLineWithExactlyOneLineFeed)
 }
 
 } // namespace
+
+TEST(Logger, AHeldLineIsLoggedBeforeTheThreadsNextLineOrWhenHeldLinesAreLogged)
+{
+    const TestSupport::ScopedLogCapture capture;
+    const auto messages = [&] {
+        QStringList result;
+        for (const TestSupport::CapturedLogEntry &entry : capture->entries())
+            result.append(entry.message.section(QStringLiteral(" message: "), 1));
+        return result;
+    };
+    Logger::logLater([] { Logger::service().debug(QStringLiteral("held 1")); });
+    Logger::logLater([] { Logger::service().debug(QStringLiteral("held 2")); });
+    EXPECT_TRUE(capture->entries().isEmpty());
+    Logger::service().error(QStringLiteral("next"));
+    EXPECT_EQ(messages(), QStringList({"held 1", "held 2", "next"}));
+
+    capture->clear();
+    Logger::logLater([] { Logger::service().info(QStringLiteral("held 3")); });
+    Logger::logHeldLines();
+    Logger::logHeldLines();
+    EXPECT_EQ(messages(), QStringList({"held 3"}));
+}

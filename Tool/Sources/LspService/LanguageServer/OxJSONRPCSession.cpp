@@ -306,6 +306,14 @@ QCoro::Task<void> OxJSONRPCSession::reply(std::weak_ptr<OxJSONRPCSession> sessio
     }
 }
 
+void OxJSONRPCSession::logResponseLater(std::function<void()> makeLine)
+{
+    if (atEndOfPass(&Logger::logHeldLines))
+        Logger::logLater(std::move(makeLine));
+    else
+        makeLine();
+}
+
 void OxJSONRPCSession::logResponse(const QString &typeName, const nlohmann::json &result)
 {
     static const LogSite site = siteOf("OxJSONRPCSession::response");

@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
@@ -193,15 +194,22 @@ private:
             throw *error;
         Result result = std::get<Result>(std::move(response.content));
         static const QString typeName = readableTypeName(typeid(Result));
-        if constexpr (std::is_same_v<Result, nlohmann::json>)
-            logResponse(typeName, result);
-        else
-            logResponse(typeName, nlohmann::json(result));
+        // The caller has its answer before the line is made: its next request goes to the agent
+        // first, and the line is made while the agent works on it.
+        logResponseLater([result] {
+            if constexpr (std::is_same_v<Result, nlohmann::json>)
+                logResponse(typeName, result);
+            else
+                logResponse(typeName, nlohmann::json(result));
+        });
         co_return result;
     }
 
     static QString readableTypeName(const std::type_info &type);
     static void logResponse(const QString &typeName, const nlohmann::json &result);
+    // Holds the line until the end of the event-loop pass or the thread's next line, whichever
+    // comes first; makes it at once on a thread without an event loop.
+    static void logResponseLater(std::function<void()> makeLine);
 
     const std::shared_ptr<DataChannel> channel_;
     const std::shared_ptr<AsyncStream<SessionEvent>> events_;
