@@ -252,15 +252,14 @@ void OxJSONRPCSession::handleData(const QByteArray &data)
 void OxJSONRPCSession::handleResponse(const JSONId &id, const QByteArray &data, nlohmann::json message)
 {
     const QString key = id.key();
-    const auto found = responders_.find(key);
-    if (found == responders_.end()) {
+    // take() rather than erase(): erase() looks for the next entry of a mostly empty table.
+    const Responder responder = responders_.take(key);
+    if (!responder) {
         // A cancelled request's waiter has gone; its answer is no surprise.
         if (cancelledKeys_.remove(key))
             return;
         throw ProtocolTransportError::unexpectedResponse(data);
     }
-    const Responder responder = std::move(found.value());
-    responders_.erase(found);
     responder(UntypedResponse{id, data, std::move(message)});
 }
 
@@ -276,12 +275,9 @@ void OxJSONRPCSession::handleChannelClosed()
 
 void OxJSONRPCSession::failRequest(const QString &key, std::exception_ptr error)
 {
-    const auto found = responders_.find(key);
-    if (found == responders_.end())
-        return;
-    const Responder responder = std::move(found.value());
-    responders_.erase(found);
-    responder(error);
+    const Responder responder = responders_.take(key);
+    if (responder)
+        responder(error);
 }
 
 void OxJSONRPCSession::publishError(std::exception_ptr error)
