@@ -13,6 +13,7 @@
 #include <LspService/LanguageServer/MessageFramer.h>
 #include <LspService/LanguageServer/OxProcessChannel.h>
 #include <LspService/LanguageServer/OxServerConnection.h>
+#include "../AgentBenchmarkSupport.h"
 #include "../AgentProcessBenchmarkMain.h"
 #include "../BlockingPeer.h"
 
@@ -41,7 +42,7 @@ extern char **environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace AgentBenchmark;
 
 // About 130 bytes on the wire: the agent's own update check with small params.
 const nlohmann::json checkParams{{"pluginVersion", "1.4.0"}, {"ideVersion", "15.2"}, {"force", false}};
@@ -182,55 +183,60 @@ void BM_BlockingClientOfStandInAgent(benchmark::State &state)
 // Round trips of one way before the next way takes its turn.
 constexpr int roundTripsPerTurn = 500;
 
+// The latencies of each way, and the host's processor time of the floor, the transport and the
+// link (all its threads, system calls included), which shows where a difference lies.
 struct SequentialLatencies
 {
     std::vector<double> floor;
     std::vector<double> agent;
     std::vector<double> transport;
     std::vector<double> link;
+    double floorProcessorTime = 0;
+    double transportProcessorTime = 0;
+    double linkProcessorTime = 0;
 };
 
-double microsecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-void blockingTurn(benchmark::State &state, const char *program, char **environment, std::vector<double> &latencies)
+void blockingTurn(benchmark::State &state, const char *program, char **environment, std::vector<double> &latencies, double *processorTime = nullptr)
 {
     const QByteArray framed = MessageFramer::frame(checkRequest);
     state.PauseTiming();
     std::optional<BlockingPeer> peer(std::in_place, program, environment);
     state.ResumeTiming();
+    const double processorStart = processMicroseconds();
     for (int index = 0; index < roundTripsPerTurn; ++index) {
         const Clock::time_point start = Clock::now();
         peer->write(framed);
         peer->readMessage();
         latencies.push_back(microsecondsSince(start));
     }
+    if (processorTime)
+        *processorTime += processMicroseconds() - processorStart;
     state.PauseTiming();
     peer.reset();
     state.ResumeTiming();
 }
 
-QCoro::Task<void> transportTurn(benchmark::State &state, std::vector<double> &latencies)
+QCoro::Task<void> transportTurn(benchmark::State &state, std::vector<double> &latencies, double &processorTime)
 {
     state.PauseTiming();
     {
         const AgentProcessChannel cat = co_await oxProcessChannel({QStringLiteral("/bin/cat"), {}, std::nullopt, std::nullopt}, {});
         const std::shared_ptr<FramedDataChannel> framed = FramedDataChannel::create(cat.channel);
         state.ResumeTiming();
+        const double processorStart = processMicroseconds();
         for (int index = 0; index < roundTripsPerTurn; ++index) {
             const Clock::time_point start = Clock::now();
             co_await framed->write(checkRequest);
             benchmark::DoNotOptimize(co_await framed->incoming().next());
             latencies.push_back(microsecondsSince(start));
         }
+        processorTime += processMicroseconds() - processorStart;
         state.PauseTiming();
     }
     state.ResumeTiming();
 }
 
-QCoro::Task<void> linkTurn(benchmark::State &state, std::vector<double> &latencies)
+QCoro::Task<void> linkTurn(benchmark::State &state, std::vector<double> &latencies, double &processorTime)
 {
     const ClientRequest request = ClientRequest::custom(checkMethod, checkParams);
     state.PauseTiming();
@@ -238,11 +244,13 @@ QCoro::Task<void> linkTurn(benchmark::State &state, std::vector<double> &latenci
         const AgentProcessChannel agent = co_await oxProcessChannel(echoAgent(), {});
         const std::shared_ptr<OxServerConnection> connection = OxServerConnection::create(agent.channel);
         state.ResumeTiming();
+        const double processorStart = processMicroseconds();
         for (int index = 0; index < roundTripsPerTurn; ++index) {
             const Clock::time_point start = Clock::now();
             benchmark::DoNotOptimize(co_await connection->sendRequest<nlohmann::json>(request));
             latencies.push_back(microsecondsSince(start));
         }
+        processorTime += processMicroseconds() - processorStart;
         state.PauseTiming();
     }
     state.ResumeTiming();
@@ -255,10 +263,10 @@ QCoro::Task<void> sequentialTurns(benchmark::State &state, SequentialLatencies &
     std::vector<std::string> storage;
     std::vector<char *> agentEnvironment = environmentOf(echoAgent(), storage);
     for (auto _ : state) {
-        blockingTurn(state, "/bin/cat", environ, latencies.floor);
+        blockingTurn(state, "/bin/cat", environ, latencies.floor, &latencies.floorProcessorTime);
         blockingTurn(state, STAND_IN_AGENT_PATH, agentEnvironment.data(), latencies.agent);
-        co_await transportTurn(state, latencies.transport);
-        co_await linkTurn(state, latencies.link);
+        co_await transportTurn(state, latencies.transport, latencies.transportProcessorTime);
+        co_await linkTurn(state, latencies.link, latencies.linkProcessorTime);
     }
 }
 
@@ -271,6 +279,10 @@ void BM_SequentialRoundTrips(benchmark::State &state)
     reportLatencies(state, "floor_", latencies.floor);
     reportLatencies(state, "agent_", latencies.agent);
     reportLatencies(state, "transport_", latencies.transport);
+    const double roundTrips = double(state.iterations() * roundTripsPerTurn);
+    state.counters["floor_cpu_us"] = latencies.floorProcessorTime / roundTrips;
+    state.counters["transport_cpu_us"] = latencies.transportProcessorTime / roundTrips;
+    state.counters["cpu_us"] = latencies.linkProcessorTime / roundTrips;
 }
 
 } // namespace

@@ -49,6 +49,8 @@ def main():
     for label, prefix in (("stand-in agent, blocking client", "agent_"), ("framed process channel over cat", "transport_")):
         p50 = sequential[prefix + "p50_us"]
         print(f"{label}: p50 {p50:.1f} µs ({p50 / sequential['floor_p50_us']:.2f} x the pipe floor)")
+    print(f"host processor time per sequential round trip: agent link {sequential['cpu_us']:.1f} µs, "
+          f"transport {sequential['transport_cpu_us']:.1f} µs, pipe floor's client {sequential['floor_cpu_us']:.1f} µs")
 
     throughput_ok = all(connection[n]["items_per_second"] >= 4 * reference[f"in_flight_{n}"]["per_second"] for n in (16, 256))
     latency_ok = sequential["p50_us"] <= 1.5 * sequential["floor_p50_us"]
