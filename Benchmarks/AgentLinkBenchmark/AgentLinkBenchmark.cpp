@@ -288,14 +288,17 @@ void BM_SequentialRoundTrips(benchmark::State &state)
 } // namespace
 
 // Figures of processes that share the machine vary from run to run: each is the median of three.
-// The sequential latencies take nine: whether the scheduler keeps the host and its peer on one
-// processor or two, and on which of processors of unequal speed, changes from repetition to
-// repetition, and a median of three pinned to two processors ranged from 1.37 to 1.53 times the
-// floor between runs (nine: 1.33 to 1.44). A repetition takes a quarter of a second.
+// Whether the scheduler keeps the host and its peer on one processor or two, and on which of
+// processors of unequal speed, changes from repetition to repetition, so the figures that the
+// goals compare take nine. The sequential latencies: a median of three pinned to two processors
+// ranged from 1.37 to 1.53 times the floor between runs (nine: 1.33 to 1.44); a repetition takes
+// a quarter of a second. The link with requests in flight: each repetition has an agent of its
+// own, and the figure of one ranged from 106 000 to 164 000 round trips/s with 16 in flight in
+// one run (vscode-jsonrpc's reference also takes the median of nine runs, each with its agent).
 BENCHMARK(BM_SequentialRoundTrips)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PipeFloorThroughCat)->Arg(16)->Arg(256)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BlockingClientOfStandInAgent)->Arg(16)->Arg(256)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ConnectionToStandInAgent)->Arg(16)->Arg(256)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConnectionToStandInAgent)->Arg(16)->Arg(256)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {
