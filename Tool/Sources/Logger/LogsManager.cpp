@@ -14,7 +14,7 @@ LogsManager::LogsManager(std::function<QDateTime()> clock) : clock_(std::move(cl
 
 void LogsManager::add(const Platform::LogText &line)
 {
-    Arrival arrival{QUuid(), LogTime::withZone(clock_()), line};
+    Arrival arrival{QUuid(), clock_(), line};
     QMutexLocker lock(&mutex_);
     arrivals_.append(std::move(arrival));
     if (arrivals_.size() > capacity)
@@ -29,7 +29,7 @@ QList<LogEntry> LogsManager::logsTemp() const
     for (const Arrival &arrival : arrivals_) {
         if (arrival.id.isNull())
             arrival.id = QUuid::createUuid();
-        entries.append(LogEntry{arrival.id, arrival.time.view() % QLatin1StringView(" - ") % arrival.line.toString()});
+        entries.append(LogEntry{arrival.id, LogTime::withZone(arrival.time).view() % QLatin1StringView(" - ") % arrival.line.toString()});
     }
     return entries;
 }

@@ -28,14 +28,15 @@ public:
     QList<LogEntry> logsTemp() const;
 
 private:
-    // A line as it arrived, its parts still shared with the other sinks. The entry's text and
-    // its id are made only when the list is read (the log window, rarely), not for every line:
-    // a random id cost more than the rest of the line (the processor's random source is slow
-    // on some machines). Once made, the id stays.
+    // A line as it arrived, its parts still shared with the other sinks. The entry's text, its
+    // time stamp and its id are made only when the list is read (the log window, rarely), not
+    // for every line: a random id cost more than the rest of the line (the processor's random
+    // source is slow on some machines), the stamp's local time a fifth of it. Once made, the id
+    // stays.
     struct Arrival
     {
         mutable QUuid id;
-        LogTime::Stamp time;
+        QDateTime time;
         Platform::LogText line;
     };
 
