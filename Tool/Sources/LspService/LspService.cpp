@@ -11,6 +11,7 @@
 #include "LanguageServer/DidChangeTextDocumentParams.h"
 #include "LanguageServer/DidCloseTextDocumentParams.h"
 #include "LanguageServer/DidOpenTextDocumentParams.h"
+#include "LanguageServer/HeldLogLine.h"
 #include "LanguageServer/InitializeParams.h"
 #include "OxAcceptCompletion.h"
 #include "OxAgentRequest.h"
@@ -207,9 +208,10 @@ QCoro::Task<CompletionsResponse> LspService::getCompletions(CompletionRequest re
 {
     const std::shared_ptr<LspService> self = shared_from_this();
     const ClientRequest completions = OxCompletions{std::move(request)}.request();
-    Logger::service().info(QStringLiteral("Lsp getCompletions"));
-    // The request does not wait for the cancellation's write: both go to the agent in one write,
-    // the cancellation first.
+    // The line is made once the request is on its way; the request does not wait for the
+    // cancellation's write either: both go to the agent in one write, the cancellation first.
+    static const LogSite site = std::source_location::current();
+    logWhenPassEnds([] { Logger::service().info(QStringLiteral("Lsp getCompletions"), site); });
     QCoro::Task<void> cancelled = cancelRequest();
     const std::shared_ptr<OxServerConnection> server = co_await connection();
     StartedRequest<CompletionsResponse> started = server->startRequest<CompletionsResponse>(completions);

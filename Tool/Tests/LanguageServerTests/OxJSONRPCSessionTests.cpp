@@ -382,32 +382,37 @@ TEST_F(SessionTest, ARecordThatDoesNotDecodeFailsTheTypedRequest)
     }
 }
 
-TEST_F(SessionTest, TheCallersNextRequestLeavesBeforeTheAnswersLineWhichKeepsItsPlace)
+TEST_F(SessionTest, TheCallersNextMessagesLeaveBeforeTheLinesOnTheirWayWhichKeepTheirPlace)
 {
     TestSupport::ScopedLogCapture log;
-    // Whether the answer's line had been made when the caller's next request was written.
-    std::optional<bool> answerLoggedAtNextWrite;
+    // The lines made by the time the caller's next request was written.
+    std::optional<qsizetype> linesAtNextWrite;
     agent.setWriteObserver([&](const QByteArray &message) {
         if (message.contains(R"("method":"second")"))
-            answerLoggedAtNextWrite = !log->messagesContaining("LSP response: ").isEmpty();
+            linesAtNextWrite = log->messagesContaining("LSP ").size();
     });
+    // As a completion goes: the answer, then a notification and the next request in one turn.
     auto caller = [](std::shared_ptr<OxJSONRPCSession> session) -> QCoro::Task<json> {
         const json first = co_await session->response<json>("first", json::object());
-        co_return co_await session->response<json>("second", first);
+        QCoro::Task<void> notified = session->sendNotification(json{{"n", 0}}, "note");
+        QCoro::Task<json> second = session->response<json>("second", first);
+        co_await std::move(notified);
+        co_return co_await std::move(second);
     }(session);
     waitForWritten(1);
     agent.send(response(1, {{"n", 1}}));
-    waitForWritten(2);
+    waitForWritten(3);
     agent.send(response(2, {{"n", 2}}));
     EXPECT_EQ(TestSupport::await(std::move(caller)), (json{{"n", 2}}));
 
-    EXPECT_EQ(answerLoggedAtNextWrite, false);
+    EXPECT_EQ(linesAtNextWrite, 1);
     const QStringList lines = log->messagesContaining("LSP ");
-    ASSERT_EQ(lines.size(), 4);
+    ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[0].contains(R"("method":"first")")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains(R"(LSP response: JSONValue {"n":1})")) << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].contains(R"("method":"second")")) << lines[2].toStdString();
-    EXPECT_TRUE(lines[3].contains(R"(LSP response: JSONValue {"n":2})")) << lines[3].toStdString();
+    EXPECT_TRUE(lines[2].contains(R"(LSP sendNotification: note - {"n":0})")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].contains(R"("method":"second")")) << lines[3].toStdString();
+    EXPECT_TRUE(lines[4].contains(R"(LSP response: JSONValue {"n":2})")) << lines[4].toStdString();
 }
 
 TEST_F(SessionTest, CredentialsAreMaskedInEveryDebugLineAndKeptOnTheWire)

@@ -172,7 +172,7 @@ QCoro::Task<void> OxJSONRPCSession::sendNotification(nlohmann::json params, QStr
     if (encodingFailure || SecretMasking::containsCredential(params))
         Logger::service().debug(lead + JsonUtils::objectToJson(SecretMasking::masked(params)).value_or(QString()), site);
     else
-        Logger::service().debug(Platform::LogText(lead, message, JSONRPCCoding::paramsOf(message)), site);
+        logWhenPassEnds([lead, message] { Logger::service().debug(Platform::LogText(lead, message, JSONRPCCoding::paramsOf(message)), site); });
     if (encodingFailure)
         std::rethrow_exception(encodingFailure);
     co_await writeInTurn(weak_from_this(), std::move(message), DataChannel::Delivery::withNext);
@@ -186,10 +186,7 @@ QCoro::Task<void> OxJSONRPCSession::sendNotification(QString method)
 QCoro::Task<void> OxJSONRPCSession::cancelRequest(qint64 id)
 {
     const QString key = QString::number(id);
-    const auto found = responders_.find(key);
-    if (found != responders_.end()) {
-        const Responder responder = std::move(found.value());
-        responders_.erase(found);
+    if (const Responder responder = responders_.take(key)) {
         cancelledKeys_.insert(key);
         responder(std::make_exception_ptr(ProtocolTransportError::cancelledRequest()));
     }
@@ -300,14 +297,6 @@ QCoro::Task<void> OxJSONRPCSession::reply(std::weak_ptr<OxJSONRPCSession> sessio
         if (const std::shared_ptr<OxJSONRPCSession> owner = session.lock())
             owner->publishError(failure);
     }
-}
-
-void OxJSONRPCSession::logResponseLater(std::function<void()> makeLine)
-{
-    if (atEndOfPass(&Logger::logHeldLines))
-        Logger::logLater(std::move(makeLine));
-    else
-        makeLine();
 }
 
 void OxJSONRPCSession::logResponse(const QString &typeName, const nlohmann::json &result)

@@ -2,6 +2,7 @@
 
 #include "AsyncStream.h"
 #include "DataChannel.h"
+#include "HeldLogLine.h"
 #include "JSONRPCResponse.h"
 #include "Latch.h"
 #include "OneShot.h"
@@ -22,7 +23,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <functional>
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
@@ -196,7 +196,7 @@ private:
         static const QString typeName = readableTypeName(typeid(Result));
         // The caller has its answer before the line is made: its next request goes to the agent
         // first, and the line is made while the agent works on it.
-        logResponseLater([result] {
+        logWhenPassEnds([result] {
             if constexpr (std::is_same_v<Result, nlohmann::json>)
                 logResponse(typeName, result);
             else
@@ -207,9 +207,6 @@ private:
 
     static QString readableTypeName(const std::type_info &type);
     static void logResponse(const QString &typeName, const nlohmann::json &result);
-    // Holds the line until the end of the event-loop pass or the thread's next line, whichever
-    // comes first; makes it at once on a thread without an event loop.
-    static void logResponseLater(std::function<void()> makeLine);
 
     const std::shared_ptr<DataChannel> channel_;
     const std::shared_ptr<AsyncStream<SessionEvent>> events_;
