@@ -41,9 +41,14 @@ TEST(JsonTextParser, GivesNlohmannsDocument)
 {
     const std::string texts[] = {
         R"({"jsonrpc":"2.0","id":7,"result":{"pluginVersion":"1.4.0","force":false,"list":[1,-2,3.5,null,true]}})",
-        // Kinds of number: unsigned, signed, float, and the integers at and beyond 64 bits.
-        R"([0,-0,1,-1,1.0,-0.0,1e2,1E-2,2.5e+3,9223372036854775807,9223372036854775808,18446744073709551615,
-            -9223372036854775808,18446744073709551616,-9223372036854775809,123456789012345678901234567890])",
+        // Kinds of number: unsigned, signed, float, the integers at the ends of 64 bits, and the
+        // signed zero; the integers beyond 64 bits, which simdjson leaves to nlohmann.
+        R"([0,1,-1,1.0,-0.0,1e2,1E-2,2.5e+3,9223372036854775807,9223372036854775808,18446744073709551615,
+            -9223372036854775808])",
+        R"({"a":0,"b":-0,"c":[-0]})",
+        "-0",
+        R"({"zero":0,"text":"-0"})",
+        R"([18446744073709551616,-9223372036854775809,123456789012345678901234567890])",
         // Texts: escapes, surrogate pairs, NUL, non-ASCII.
         R"(["a\"b\\c\/d\b\f\n\r\t","\u00e9\u4e2d\ud83d\ude00","a\u0000b","中文 é 😀",""])",
         // The last of repeated keys wins; members of any order.
