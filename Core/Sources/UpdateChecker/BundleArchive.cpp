@@ -7,6 +7,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -15,6 +16,30 @@ constexpr size_t readBlockSize = 1024 * 1024;
 
 using ReadArchive = std::unique_ptr<archive, decltype(&archive_read_free)>;
 using DiskWriter = std::unique_ptr<archive, decltype(&archive_write_free)>;
+
+QString unreadable(const QFile &archive)
+{
+    return QStringLiteral("the archive cannot be read: ") + archive.errorString();
+}
+
+// Hands libarchive the file's bytes, one block at a time.
+struct FileSource
+{
+    QFile &file;
+    QByteArray block;
+
+    static la_ssize_t read(archive *handle, void *self, const void **data)
+    {
+        auto *source = static_cast<FileSource *>(self);
+        const qint64 size = source->file.read(source->block.data(), source->block.size());
+        if (size < 0) {
+            archive_set_error(handle, EIO, "%s", unreadable(source->file).toUtf8().constData());
+            return ARCHIVE_FATAL;
+        }
+        *data = source->block.constData();
+        return la_ssize_t(size);
+    }
+};
 
 QString problem(const QString &text, const QString &entry)
 {
@@ -26,6 +51,44 @@ QString archiveError(archive *handle)
     const char *text = archive_error_string(handle);
     return text ? QString::fromUtf8(text) : QStringLiteral("the archive cannot be read");
 }
+
+// What the archive has unpacked to so far, against the limits. An entry counts for the larger of
+// what its header declares and how far its data really reaches.
+class Budget
+{
+public:
+    explicit Budget(const ExtractionLimits &limits) : limits_(limits) {}
+
+    // Why one more entry is too many; empty when it may come.
+    QString admitEntry()
+    {
+        total_ += entry_;
+        entry_ = 0;
+        if (++entries_ > limits_.entries)
+            return QStringLiteral("more than %1 entries").arg(limits_.entries);
+        return {};
+    }
+
+    // Why the entry reaching `end` bytes passes a limit; empty when it stays within them.
+    QString admitExtent(qint64 end, const QString &path)
+    {
+        if (end <= entry_)
+            return {};
+        if (end > limits_.entryBytes)
+            return problem(QStringLiteral("an entry larger than %1 bytes").arg(limits_.entryBytes), path);
+        if (total_ + end > limits_.totalBytes)
+            return QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits_.totalBytes);
+        entry_ = end;
+        return {};
+    }
+
+private:
+    ExtractionLimits limits_;
+    qint64 entries_ = 0;
+    // The entries before the current one, and how far the current one reaches.
+    qint64 total_ = 0;
+    qint64 entry_ = 0;
+};
 
 // A path as the archive names it, without the "./" that tar puts before each.
 QString archivedPath(const char *path)
@@ -96,8 +159,18 @@ bool BundleArchive::linkStaysInside(const QString &entryPath, const QString &tar
     return true;
 }
 
-QString BundleArchive::extract(const QString &archivePath, const QString &folder)
+QString BundleArchive::extract(const QString &archivePath, const QString &folder, const ExtractionLimits &limits)
 {
+    QFile archive(archivePath);
+    if (!archive.open(QIODevice::ReadOnly))
+        return unreadable(archive);
+    return extract(archive, folder, limits);
+}
+
+QString BundleArchive::extract(QFile &archive, const QString &folder, const ExtractionLimits &limits)
+{
+    if (!archive.seek(0))
+        return unreadable(archive);
     // A linked component above the folder would trip the writer's own link check.
     const QString root = QDir(folder).canonicalPath();
     if (root.isEmpty())
@@ -105,7 +178,8 @@ QString BundleArchive::extract(const QString &archivePath, const QString &folder
     ReadArchive reader(archive_read_new(), &archive_read_free);
     archive_read_support_filter_gzip(reader.get());
     archive_read_support_format_tar(reader.get());
-    if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), readBlockSize) != ARCHIVE_OK)
+    FileSource source{archive, QByteArray(readBlockSize, Qt::Uninitialized)};
+    if (archive_read_open(reader.get(), &source, nullptr, &FileSource::read, nullptr) != ARCHIVE_OK)
         return archiveError(reader.get());
 
     DiskWriter writer(archive_write_disk_new(), &archive_write_free);
@@ -114,6 +188,7 @@ QString BundleArchive::extract(const QString &archivePath, const QString &folder
                                                      | ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_NO_OVERWRITE);
     archive_write_disk_set_standard_lookup(writer.get());
 
+    Budget budget(limits);
     archive_entry *entry = nullptr;
     for (;;) {
         const int status = archive_read_next_header(reader.get(), &entry);
@@ -121,10 +196,15 @@ QString BundleArchive::extract(const QString &archivePath, const QString &folder
             break;
         if (status != ARCHIVE_OK)
             return archiveError(reader.get());
+        if (QString why = budget.admitEntry(); !why.isEmpty())
+            return why;
         const QString path = entryPath(entry);
         if (path.isEmpty() && archive_entry_filetype(entry) == AE_IFDIR)
             continue; // the archive's own top folder, "./"
         if (QString why = refusal(entry, path); !why.isEmpty())
+            return why;
+        // The writer makes a file as long as its header says, written or not.
+        if (QString why = budget.admitExtent(archive_entry_size(entry), path); !why.isEmpty())
             return why;
         archive_entry_set_pathname(entry, QFile::encodeName(root + u'/' + path).constData());
         if (const char *hardlink = archive_entry_hardlink(entry))
@@ -140,6 +220,8 @@ QString BundleArchive::extract(const QString &archivePath, const QString &folder
                 break;
             if (read != ARCHIVE_OK)
                 return archiveError(reader.get());
+            if (QString why = budget.admitExtent(offset + la_int64_t(size), path); !why.isEmpty())
+                return why;
             if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK)
                 return archiveError(writer.get());
         }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ExtractionLimits.h"
+
 #include <QString>
+
+class QFile;
 
 // Reads an update archive (tar, gzip-compressed) into a folder, refusing any entry that could
 // write outside it or make something other than files, folders and links: an absolute path, a
@@ -10,9 +14,11 @@
 class BundleArchive
 {
 public:
-    // Why the archive was not read whole: empty when every entry is in the folder. Blocks on
-    // the files; call it off the event loop's thread.
-    static QString extract(const QString &archivePath, const QString &folder);
+    // Why the open archive was not read whole: empty when every entry is in the folder. Reads
+    // the file from its start. Blocks on the files; call it off the event loop's thread.
+    static QString extract(QFile &archive, const QString &folder, const ExtractionLimits &limits = {});
+    // The same for the archive file at the path.
+    static QString extract(const QString &archivePath, const QString &folder, const ExtractionLimits &limits = {});
 
     // Whether a path inside the archive stays inside the folder it is read into.
     static bool staysInside(const QString &entryPath);

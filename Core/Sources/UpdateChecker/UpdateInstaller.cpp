@@ -1,8 +1,8 @@
 #include "UpdateInstaller.h"
 
-#include "BundleArchive.h"
+#include "FileTree.h"
 #include "InstallError.h"
-#include "UpdateSignature.h"
+#include "UpdateArchive.h"
 
 #include <Logger/Logger.h>
 #include <Logger/ProductConfiguration.h>
@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -23,45 +22,9 @@
 
 namespace {
 
-// Why the update in the archive cannot be read into a new private folder; the folder, or
-// empty with the reason. Runs on a worker thread.
-struct Extraction
-{
-    QString folder;
-    QString problem;
-};
-
-Extraction verifyAndExtract(const QString &archive, const QString &publicKey)
-{
-    if (publicKey.isEmpty())
-        return {{}, QStringLiteral("no key to check updates with")};
-    QFile signatureFile(UpdateInstaller::signaturePath(archive));
-    if (!signatureFile.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("no signature: ") + signatureFile.errorString()};
-    // A signature file is four short lines; anything much longer is no signature.
-    const QByteArray signature = signatureFile.read(64 * 1024);
-    if (QString problem = UpdateSignature::problemWith(archive, signature, publicKey); !problem.isEmpty())
-        return {{}, problem};
-
-    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/navello-update-XXXXXX"));
-    if (!folder.isValid())
-        return {{}, folder.errorString()};
-    if (QString problem = BundleArchive::extract(archive, folder.path()); !problem.isEmpty())
-        return {{}, problem};
-    folder.setAutoRemove(false);
-    return {folder.path(), {}};
-}
-
 QString uniqueSibling(const QString &path, const char *purpose)
 {
     return path + u'.' + QLatin1String(purpose) + u'-' + QUuid::createUuid().toString(QUuid::Id128).left(8);
-}
-
-bool removeTree(const QString &path)
-{
-    std::error_code error;
-    std::filesystem::remove_all(QFile::encodeName(path).toStdString(), error);
-    return !error;
 }
 
 // Copies the new bundle beside the installed one and swaps the two; empty on success, else why
@@ -144,7 +107,8 @@ QCoro::Task<void> UpdateInstaller::mountAndInstall(QString dmgPath) const
 
 QCoro::Task<QString> UpdateInstaller::loadDmg(QString dmgPath) const
 {
-    const Extraction extraction = co_await QtConcurrent::run(verifyAndExtract, dmgPath, options_.publicKey);
+    const UpdateArchive::Extraction extraction
+        = co_await QtConcurrent::run(UpdateArchive::stage, dmgPath, signaturePath(dmgPath), options_.publicKey, ExtractionLimits());
     if (extraction.folder.isEmpty()) {
         Logger::updateChecker().info(QStringLiteral("loadDmg error: ") + extraction.problem);
         throw InstallError(InstallError::Kind::loadDmgFailed);

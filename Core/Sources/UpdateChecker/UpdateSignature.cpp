@@ -61,7 +61,7 @@ bool fileSignatureHolds(QFile &file, bool prehashed, const unsigned char *signat
 
 } // namespace
 
-QString UpdateSignature::problemWith(const QString &filePath, const QByteArray &signatureText, const QString &publicKey)
+QString UpdateSignature::problemWith(QFile &file, const QByteArray &signatureText, const QString &publicKey)
 {
     if (sodium_init() < 0)
         return QStringLiteral("the signature library cannot start");
@@ -84,8 +84,7 @@ QString UpdateSignature::problemWith(const QString &filePath, const QByteArray &
 
     const unsigned char *keyBytes = bytes(key, algorithmSize + keyIdSize);
     const unsigned char *signatureBytes = bytes(signature, algorithmSize + keyIdSize);
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.seek(0))
         return QStringLiteral("the file cannot be read: ") + file.errorString();
     if (!fileSignatureHolds(file, algorithm == "ED", signatureBytes, keyBytes))
         return QStringLiteral("the file's signature does not hold");

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 // The signature of an update archive, in the format of the minisign tool: an Ed25519 signature
 // of the file (of its BLAKE2b-512 digest in the prehashed form, "ED"; of the file itself in the
 // older form, "Ed") and a second signature over the first and the trusted comment, both by the
@@ -10,9 +12,9 @@
 class UpdateSignature
 {
 public:
-    // Why the file is not signed by the key: empty when both signatures hold. Reads the whole
-    // file; call it off the event loop's thread.
-    static QString problemWith(const QString &filePath, const QByteArray &signatureText, const QString &publicKey);
+    // Why the open file is not signed by the key: empty when both signatures hold. Reads the
+    // whole file from its start; call it off the event loop's thread.
+    static QString problemWith(QFile &file, const QByteArray &signatureText, const QString &publicKey);
 
     UpdateSignature() = delete;
 };

@@ -34,11 +34,14 @@ void writeArchive(const QString &path, const QList<ArchiveEntry> &entries)
             break;
         case ArchiveEntry::Kind::folder:
             archive_entry_set_filetype(entry, AE_IFDIR);
-            archive_entry_set_perm(entry, 0755);
             break;
         case ArchiveEntry::Kind::symlink:
             archive_entry_set_filetype(entry, AE_IFLNK);
             archive_entry_set_symlink(entry, item.linkTarget.toUtf8().constData());
+            break;
+        case ArchiveEntry::Kind::hardlink:
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_hardlink(entry, item.linkTarget.toUtf8().constData());
             break;
         case ArchiveEntry::Kind::fifo:
             archive_entry_set_filetype(entry, AE_IFIFO);
@@ -63,7 +66,9 @@ QList<ArchiveEntry> bundleEntries(const QString &appName, const QString &version
         {bundle + QStringLiteral("/Contents/Info.plist"), Kind::file, "version " + version.toUtf8(), {}, 0644},
         {bundle + QStringLiteral("/Contents/MacOS"), Kind::folder, {}, {}, 0755},
         {bundle + QStringLiteral("/Contents/MacOS/") + appName, Kind::file,
-         "#!/bin/sh\nprintf %s '" + version.toUtf8() + "' > \"$UPDATE_TEST_MARKER\"\n", {}, 0755},
+         "#!/bin/sh\nprintf %s '" + version.toUtf8() + "' > \"$UPDATE_TEST_MARKER\"\n"
+         "[ -z \"$UPDATE_TEST_HOST\" ] || exec \"$UPDATE_TEST_HOST\" \"$UPDATE_TEST_HOST_NAME\"\n",
+         {}, 0755},
         {bundle + QStringLiteral("/Contents/Resources"), Kind::folder, {}, {}, 0755},
         {bundle + QStringLiteral("/Contents/Resources/Info.plist"), Kind::symlink, {}, QStringLiteral("../Info.plist"), 0777},
     };

@@ -16,19 +16,21 @@ namespace UpdateTests {
 // One entry of a test archive.
 struct ArchiveEntry
 {
-    enum class Kind { file, folder, symlink, fifo };
+    enum class Kind { file, folder, symlink, hardlink, fifo };
     QString path;
     Kind kind = Kind::file;
     QByteArray content;
+    // The path a link names: as the link reads for a symbolic link, an entry's path for a hard link.
     QString linkTarget;
     int mode = 0644;
 };
 
-// Writes a gzip-compressed tar archive with exactly these entries, names unchanged.
+// Writes a gzip-compressed tar archive with exactly these entries, names and modes unchanged.
 void writeArchive(const QString &path, const QList<ArchiveEntry> &entries);
 
 // The entries of a bundle "<appName>.app" whose program writes "<version>" into the file named
-// by UPDATE_TEST_MARKER when it starts.
+// by UPDATE_TEST_MARKER when it starts and then, when UPDATE_TEST_HOST names the stand-in host's
+// program, becomes that host under the bus name UPDATE_TEST_HOST_NAME.
 QList<ArchiveEntry> bundleEntries(const QString &appName, const QString &version);
 
 // Every file, folder and link below a folder, with contents and link targets: equal snapshots

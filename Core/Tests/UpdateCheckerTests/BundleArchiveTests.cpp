@@ -1,0 +1,99 @@
+#include "UpdateFixtures.h"
+
+#include <UpdateChecker/BundleArchive.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace UpdateTests;
+using Kind = ArchiveEntry::Kind;
+
+namespace {
+
+// An archive written for the test and the folder it is read into.
+class BundleArchiveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(work.isValid());
+        ASSERT_TRUE(QDir().mkpath(folder()));
+    }
+
+    QString archivePath() const { return work.filePath(QStringLiteral("update.tar.gz")); }
+    QString folder() const { return work.filePath(QStringLiteral("staging")); }
+
+    QString extract(const QList<ArchiveEntry> &entries, const ExtractionLimits &limits = {}) const
+    {
+        writeArchive(archivePath(), entries);
+        QFile archive(archivePath());
+        EXPECT_TRUE(archive.open(QIODevice::ReadOnly));
+        return BundleArchive::extract(archive, folder(), limits);
+    }
+
+    QTemporaryDir work;
+};
+
+// Files of zeros, which gzip shrinks to almost nothing.
+QList<ArchiveEntry> zeroFiles(int count, qsizetype size)
+{
+    QList<ArchiveEntry> entries;
+    for (int i = 0; i < count; ++i)
+        entries.append({QStringLiteral("file%1").arg(i), Kind::file, QByteArray(size, '\0'), {}, 0644});
+    return entries;
+}
+
+// A table's case by its name in failure reports.
+template<typename Case>
+    requires requires(Case item) { item.name; }
+void PrintTo(const Case &item, std::ostream *out)
+{
+    *out << item.name;
+}
+
+struct LimitCase
+{
+    const char *name;
+    QList<ArchiveEntry> entries;
+    ExtractionLimits limits;
+    QString problem;
+};
+
+class ExtractionLimit : public BundleArchiveTest, public ::testing::WithParamInterface<LimitCase>
+{
+};
+
+} // namespace
+
+// Nothing past a limit reaches the disk, whatever the archive's size.
+TEST_P(ExtractionLimit, refusesTheArchiveBeforeItsContentPassesTheLimit)
+{
+    const ExtractionLimits &limits = GetParam().limits;
+
+    EXPECT_EQ(extract(GetParam().entries, limits).toStdString(), GetParam().problem.toStdString());
+
+    qint64 total = 0;
+    qint64 entries = 0;
+    QDirIterator written(folder(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (written.hasNext()) {
+        const QFileInfo entry(written.next());
+        EXPECT_LE(entry.size(), limits.entryBytes) << entry.fileName().toStdString();
+        total += entry.size();
+        ++entries;
+    }
+    EXPECT_LE(total, limits.totalBytes);
+    EXPECT_LE(entries, limits.entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, ExtractionLimit,
+    ::testing::Values(LimitCase{"atEveryLimit", zeroFiles(4, 250), {1000, 250, 4}, {}},
+                      LimitCase{"pastTheTotal", zeroFiles(4, 300), {1000, 1000, 100}, QStringLiteral("the archive unpacks to more than 1000 bytes")},
+                      LimitCase{"anEntryPastItsLimit", zeroFiles(1, 4 * 1024 * 1024), {qint64(8) << 20, 1000, 100},
+                                QStringLiteral("an entry larger than 1000 bytes: file0")},
+                      LimitCase{"pastTheNumberOfEntries", zeroFiles(5, 1), {1000, 1000, 4}, QStringLiteral("more than 4 entries")}),
+    [](const ::testing::TestParamInfo<LimitCase> &info) { return info.param.name; });
