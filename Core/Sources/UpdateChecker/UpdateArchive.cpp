@@ -39,7 +39,7 @@ UpdateArchive::Extraction UpdateArchive::extract(const ExtractionLimits &limits)
     if (!folder.isValid())
         return {{}, folder.errorString()};
     folder.setAutoRemove(false);
-    if (QString problem = BundleArchive::extract(file_.fileName(), folder.path(), limits); !problem.isEmpty()) {
+    if (QString problem = BundleArchive::extract(file_, folder.path(), limits); !problem.isEmpty()) {
         removeTree(folder.path());
         return {{}, problem};
     }

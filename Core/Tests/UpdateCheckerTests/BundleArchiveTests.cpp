@@ -1,6 +1,8 @@
 #include "UpdateFixtures.h"
 
 #include <UpdateChecker/BundleArchive.h>
+#include <UpdateChecker/FileTree.h>
+#include <UpdateChecker/UpdateArchive.h>
 
 #include <QDirIterator>
 #include <QFile>
@@ -8,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace UpdateTests;
 using Kind = ArchiveEntry::Kind;
@@ -97,3 +101,60 @@ INSTANTIATE_TEST_SUITE_P(
                                 QStringLiteral("an entry larger than 1000 bytes: file0")},
                       LimitCase{"pastTheNumberOfEntries", zeroFiles(5, 1), {1000, 1000, 4}, QStringLiteral("more than 4 entries")}),
     [](const ::testing::TestParamInfo<LimitCase> &info) { return info.param.name; });
+
+namespace {
+
+// A signed update beside a temporary folder of the test's own, where staging folders are made.
+class UpdateArchiveTest : public BundleArchiveTest
+{
+protected:
+    void SetUp() override
+    {
+        BundleArchiveTest::SetUp();
+        ASSERT_TRUE(QDir().mkpath(temporary()));
+        qputenv("TMPDIR", QFile::encodeName(temporary()));
+        writeArchive(archivePath(), bundleEntries(QStringLiteral("App"), QStringLiteral("2.0.0")));
+        key.sign(archivePath());
+    }
+
+    void TearDown() override { qunsetenv("TMPDIR"); }
+
+    QString temporary() const { return work.filePath(QStringLiteral("tmp")); }
+    QString signaturePath() const { return archivePath() + QStringLiteral(".minisig"); }
+    QStringList stagingFolders() const { return QDir(temporary()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+
+    SigningKey key;
+};
+
+} // namespace
+
+// The archive is read from the file its signature was checked on, not from whatever its path
+// names by the time it is extracted.
+TEST_F(UpdateArchiveTest, extractsTheFileItVerifiedEvenWhenAnotherTakesItsPath)
+{
+    ASSERT_TRUE(QFile::copy(archivePath(), work.filePath(QStringLiteral("signed.tar.gz"))));
+    ASSERT_TRUE(BundleArchive::extract(work.filePath(QStringLiteral("signed.tar.gz")), folder()).isEmpty());
+    UpdateArchive archive(archivePath());
+    ASSERT_EQ(archive.verify(signaturePath(), key.publicKey()).toStdString(), "");
+
+    const QString unsigned_ = work.filePath(QStringLiteral("unsigned.tar.gz"));
+    writeArchive(unsigned_, bundleEntries(QStringLiteral("App"), QStringLiteral("6.6.6")));
+    ASSERT_EQ(std::rename(QFile::encodeName(unsigned_).constData(), QFile::encodeName(archivePath()).constData()), 0);
+    const UpdateArchive::Extraction extraction = archive.extract({});
+
+    ASSERT_EQ(extraction.problem.toStdString(), "");
+    EXPECT_EQ(snapshot(extraction.folder), snapshot(folder()));
+    EXPECT_TRUE(removeTree(extraction.folder));
+}
+
+TEST_F(UpdateArchiveTest, anArchiveNotVerifiedIsNotExtracted)
+{
+    UpdateArchive archive(archivePath());
+    EXPECT_NE(archive.verify(signaturePath(), SigningKey().publicKey()), QString());
+
+    const UpdateArchive::Extraction extraction = archive.extract({});
+
+    EXPECT_TRUE(extraction.folder.isEmpty());
+    EXPECT_FALSE(extraction.problem.isEmpty());
+    EXPECT_TRUE(stagingFolders().isEmpty());
+}
