@@ -1,5 +1,7 @@
 #include "BundleArchive.h"
 
+#include "BundleLinks.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -105,8 +107,9 @@ QString entryPath(archive_entry *entry)
     return archivedPath(path ? path : archive_entry_pathname(entry));
 }
 
-// Why the entry may not be written; empty when it may.
-QString refusal(archive_entry *entry, const QString &path)
+// Why the entry may not be written into the root; empty when it may. Symbolic links are judged
+// once the whole archive is written: the links a target passes through may come later.
+QString refusal(archive_entry *entry, const QString &path, const QString &root)
 {
     if (path.isEmpty())
         return QStringLiteral("an entry without a name");
@@ -114,17 +117,11 @@ QString refusal(archive_entry *entry, const QString &path)
         return problem(QStringLiteral("a path outside the bundle"), path);
     const mode_t type = archive_entry_filetype(entry);
     if (const char *hardlink = archive_entry_hardlink(entry)) {
-        if (!BundleArchive::staysInside(archivedPath(hardlink)))
-            return problem(QStringLiteral("a link outside the bundle"), path);
+        if (!BundleLinks::leadsInside(root, archivedPath(hardlink)))
+            return problem(QStringLiteral("a hard link outside the bundle"), path);
         return {};
     }
-    if (type == AE_IFLNK) {
-        const char *target = archive_entry_symlink(entry);
-        if (!target || !BundleArchive::linkStaysInside(path, QString::fromUtf8(target)))
-            return problem(QStringLiteral("a link outside the bundle"), path);
-        return {};
-    }
-    if (type != AE_IFREG && type != AE_IFDIR)
+    if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)
         return problem(QStringLiteral("a special file"), path);
     return {};
 }
@@ -137,26 +134,6 @@ bool BundleArchive::staysInside(const QString &entryPath)
         return false;
     const QStringList parts = entryPath.split(u'/');
     return !parts.contains(QStringLiteral(".."));
-}
-
-bool BundleArchive::linkStaysInside(const QString &entryPath, const QString &target)
-{
-    if (target.isEmpty() || target.startsWith(u'/'))
-        return false;
-    // The link's folder, then each step of the target, never above the top.
-    QStringList parts = entryPath.split(u'/', Qt::SkipEmptyParts);
-    if (!parts.isEmpty())
-        parts.removeLast();
-    for (const QString &part : target.split(u'/', Qt::SkipEmptyParts)) {
-        if (part == u"..") {
-            if (parts.isEmpty())
-                return false;
-            parts.removeLast();
-        } else if (part != u".") {
-            parts.append(part);
-        }
-    }
-    return true;
 }
 
 QString BundleArchive::extract(const QString &archivePath, const QString &folder, const ExtractionLimits &limits)
@@ -201,7 +178,7 @@ QString BundleArchive::extract(QFile &archive, const QString &folder, const Extr
         const QString path = entryPath(entry);
         if (path.isEmpty() && archive_entry_filetype(entry) == AE_IFDIR)
             continue; // the archive's own top folder, "./"
-        if (QString why = refusal(entry, path); !why.isEmpty())
+        if (QString why = refusal(entry, path, root); !why.isEmpty())
             return why;
         // The writer makes a file as long as its header says, written or not.
         if (QString why = budget.admitExtent(archive_entry_size(entry), path); !why.isEmpty())
@@ -230,5 +207,5 @@ QString BundleArchive::extract(QFile &archive, const QString &folder, const Extr
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK)
         return archiveError(writer.get());
-    return {};
+    return BundleLinks::problemIn(root);
 }

@@ -8,9 +8,10 @@ class QFile;
 
 // Reads an update archive (tar, gzip-compressed) into a folder, refusing any entry that could
 // write outside it or make something other than files, folders and links: an absolute path, a
-// ".." component, a symbolic link that is absolute or leads out of the folder, a hard link
-// whose target is such a path, and devices, pipes and sockets. A refused archive may have been
-// written in part: the caller removes the folder.
+// ".." component, a symbolic link that is absolute or leads out of the folder once the links on
+// its way are followed, a hard link whose target is such a path, and devices, pipes and
+// sockets; and refusing an archive that unpacks to more than the limits allow. A refused
+// archive may have been written in part: the caller removes the folder.
 class BundleArchive
 {
 public:
@@ -22,8 +23,6 @@ public:
 
     // Whether a path inside the archive stays inside the folder it is read into.
     static bool staysInside(const QString &entryPath);
-    // Whether a symbolic link at the entry path, with the target, points inside the folder.
-    static bool linkStaysInside(const QString &entryPath, const QString &target);
 
     BundleArchive() = delete;
 };

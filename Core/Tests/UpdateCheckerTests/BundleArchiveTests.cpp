@@ -96,11 +96,85 @@ TEST_P(ExtractionLimit, refusesTheArchiveBeforeItsContentPassesTheLimit)
 INSTANTIATE_TEST_SUITE_P(
     Archives, ExtractionLimit,
     ::testing::Values(LimitCase{"atEveryLimit", zeroFiles(4, 250), {1000, 250, 4}, {}},
-                      LimitCase{"pastTheTotal", zeroFiles(4, 300), {1000, 1000, 100}, QStringLiteral("the archive unpacks to more than 1000 bytes")},
+                      LimitCase{"pastTheTotal", zeroFiles(4, 300), {1000, 1000, 100},
+                                QStringLiteral("the archive unpacks to more than 1000 bytes")},
                       LimitCase{"anEntryPastItsLimit", zeroFiles(1, 4 * 1024 * 1024), {qint64(8) << 20, 1000, 100},
                                 QStringLiteral("an entry larger than 1000 bytes: file0")},
                       LimitCase{"pastTheNumberOfEntries", zeroFiles(5, 1), {1000, 1000, 4}, QStringLiteral("more than 4 entries")}),
     [](const ::testing::TestParamInfo<LimitCase> &info) { return info.param.name; });
+
+namespace {
+
+QList<ArchiveEntry> bundleWith(const QList<ArchiveEntry> &extra)
+{
+    return bundleEntries(QStringLiteral("App"), QStringLiteral("2.0.0")) + extra;
+}
+
+ArchiveEntry linkEntry(const char *path, const char *target)
+{
+    return {QString::fromUtf8(path), Kind::symlink, {}, QString::fromUtf8(target), 0777};
+}
+
+struct LinkCase
+{
+    const char *name;
+    QList<ArchiveEntry> entries;
+    // Why the archive is refused; empty when it is read whole.
+    QString problem;
+};
+
+class LinkInArchive : public BundleArchiveTest, public ::testing::WithParamInterface<LinkCase>
+{
+};
+
+} // namespace
+
+// A link is judged by where it really leads, through the links beside it, whatever the order of
+// the entries; links that stay inside are kept as links.
+TEST_P(LinkInArchive, isKeptOnlyWhenItReallyLeadsInsideTheFolder)
+{
+    const QString problem = extract(GetParam().entries);
+
+    EXPECT_EQ(problem.toStdString(), GetParam().problem.toStdString());
+    if (!problem.isEmpty())
+        return;
+    const QMap<QString, QByteArray> extracted = snapshot(folder());
+    for (const ArchiveEntry &entry : GetParam().entries) {
+        if (entry.kind == Kind::symlink) {
+            EXPECT_TRUE(extracted.value(entry.path).startsWith("link ")) << entry.path.toStdString();
+            EXPECT_TRUE(extracted.value(entry.path).endsWith(' ' + entry.linkTarget.toUtf8())) << entry.path.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, LinkInArchive,
+    ::testing::Values(
+        LinkCase{"besideAndAbove",
+                 bundleWith({linkEntry("App.app/Contents/MacOS/lib.so", "lib.so.1"),
+                             {QStringLiteral("App.app/Contents/MacOS/lib.so.1"), Kind::file, "library", {}, 0644}}),
+                 {}},
+        LinkCase{"throughAnotherLink",
+                 bundleWith({linkEntry("App.app/Contents/Current", "MacOS"), linkEntry("App.app/Contents/Program", "Current/App")}), {}},
+        LinkCase{"throughALinkWrittenLater",
+                 bundleWith({linkEntry("App.app/Contents/Program", "Current/App"), linkEntry("App.app/Contents/Current", "MacOS")}), {}},
+        LinkCase{"outThroughAnEarlierLink",
+                 bundleWith({linkEntry("App.app/Contents/up", ".."), linkEntry("App.app/escape", "Contents/up/../..")}),
+                 QStringLiteral("a link outside the bundle: App.app/escape")},
+        LinkCase{"outThroughALaterLink",
+                 bundleWith({linkEntry("App.app/escape", "Contents/up/../.."), linkEntry("App.app/Contents/up", "..")}),
+                 QStringLiteral("a link outside the bundle: App.app/escape")},
+        LinkCase{"outThroughAChainOfLinks",
+                 bundleWith({linkEntry("App.app/a", "b/.."), linkEntry("App.app/b", "Contents/c"), linkEntry("App.app/Contents/c", "../..")}),
+                 QStringLiteral("a link outside the bundle: App.app/a")},
+        LinkCase{"absolute", bundleWith({linkEntry("App.app/Contents/root", "/")}),
+                 QStringLiteral("a link outside the bundle: App.app/Contents/root")},
+        LinkCase{"toItself", bundleWith({linkEntry("App.app/loop", "loop")}), QStringLiteral("a link outside the bundle: App.app/loop")},
+        LinkCase{"hardLinkThroughALinkLeadingOut",
+                 bundleWith({linkEntry("App.app/up", ".."), linkEntry("App.app/out", "up/.."),
+                             {QStringLiteral("App.app/stolen"), Kind::hardlink, {}, QStringLiteral("App.app/out/update.tar.gz"), 0644}}),
+                 QStringLiteral("a hard link outside the bundle: App.app/stolen")}),
+    [](const ::testing::TestParamInfo<LinkCase> &info) { return info.param.name; });
 
 namespace {
 
