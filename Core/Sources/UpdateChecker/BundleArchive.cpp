@@ -126,6 +126,14 @@ QString refusal(archive_entry *entry, const QString &path, const QString &root)
     return {};
 }
 
+// The mode an entry is written with: nothing set-user-ID, set-group-ID or sticky, nothing that
+// others may write, and every folder open to its owner, who fills, copies and removes it.
+mode_t keptMode(archive_entry *entry)
+{
+    const mode_t mode = archive_entry_perm(entry) & 0755;
+    return archive_entry_filetype(entry) == AE_IFDIR ? mode | 0700 : mode;
+}
+
 } // namespace
 
 bool BundleArchive::staysInside(const QString &entryPath)
@@ -183,6 +191,7 @@ QString BundleArchive::extract(QFile &archive, const QString &folder, const Extr
         // The writer makes a file as long as its header says, written or not.
         if (QString why = budget.admitExtent(archive_entry_size(entry), path); !why.isEmpty())
             return why;
+        archive_entry_set_perm(entry, keptMode(entry));
         archive_entry_set_pathname(entry, QFile::encodeName(root + u'/' + path).constData());
         if (const char *hardlink = archive_entry_hardlink(entry))
             archive_entry_set_hardlink(entry, QFile::encodeName(root + u'/' + archivedPath(hardlink)).constData());

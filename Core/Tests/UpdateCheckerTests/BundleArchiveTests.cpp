@@ -13,6 +13,8 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 using namespace UpdateTests;
 using Kind = ArchiveEntry::Kind;
 
@@ -175,6 +177,52 @@ INSTANTIATE_TEST_SUITE_P(
                              {QStringLiteral("App.app/stolen"), Kind::hardlink, {}, QStringLiteral("App.app/out/update.tar.gz"), 0644}}),
                  QStringLiteral("a hard link outside the bundle: App.app/stolen")}),
     [](const ::testing::TestParamInfo<LinkCase> &info) { return info.param.name; });
+
+namespace {
+
+struct ModeCase
+{
+    const char *name;
+    Kind kind;
+    int archived;
+    int extracted;
+};
+
+class ModeInArchive : public BundleArchiveTest, public ::testing::WithParamInterface<ModeCase>
+{
+};
+
+} // namespace
+
+// No entry is written set-user-ID, set-group-ID, sticky or writable by others, and every folder
+// stays open to its owner, who can then fill it, copy it and remove it.
+TEST_P(ModeInArchive, isWrittenWithoutSpecialBitsOrOthersWrite)
+{
+    const ModeCase &mode = GetParam();
+    QList<ArchiveEntry> entries{{QStringLiteral("entry"), mode.kind, "content", {}, mode.archived}};
+    if (mode.kind == Kind::folder)
+        entries.append({QStringLiteral("entry/inside"), Kind::file, "inside", {}, 0644});
+
+    ASSERT_EQ(extract(entries).toStdString(), "");
+
+    struct stat status{};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder() + QStringLiteral("/entry")).constData(), &status), 0);
+    EXPECT_EQ(QByteArray::number(status.st_mode & 07777, 8), QByteArray::number(mode.extracted, 8));
+    if (mode.kind == Kind::folder) {
+        EXPECT_TRUE(QFile::exists(folder() + QStringLiteral("/entry/inside")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, ModeInArchive,
+                         ::testing::Values(ModeCase{"setUserIdFile", Kind::file, 04755, 0755},
+                                           ModeCase{"setGroupIdFile", Kind::file, 02755, 0755},
+                                           ModeCase{"worldWritableFile", Kind::file, 0666, 0644},
+                                           ModeCase{"groupWritableProgram", Kind::file, 0775, 0755},
+                                           ModeCase{"readOnlyFile", Kind::file, 0444, 0444},
+                                           ModeCase{"stickyWorldWritableFolder", Kind::folder, 01777, 0755},
+                                           ModeCase{"readOnlyFolder", Kind::folder, 0555, 0755},
+                                           ModeCase{"closedFolder", Kind::folder, 0, 0700}),
+                         [](const ::testing::TestParamInfo<ModeCase> &info) { return info.param.name; });
 
 namespace {
 
