@@ -21,16 +21,22 @@ QString failedText(const QString &description)
     return QStringLiteral("下载失败：") + description;
 }
 
+QString tooLargeText(qint64 maximumSize)
+{
+    return failedText(QStringLiteral("the download is larger than %1 bytes").arg(maximumSize));
+}
+
 } // namespace
 
-DownloadManager::DownloadManager(QUrl from, QString to, CompletionHandler onCompleted, QObject *parent)
-    : DownloadManager(std::move(from), std::move(to), std::move(onCompleted), sharedNetwork(), parent)
+DownloadManager::DownloadManager(QUrl from, QString to, CompletionHandler onCompleted, qint64 maximumSize, QObject *parent)
+    : DownloadManager(std::move(from), std::move(to), std::move(onCompleted), sharedNetwork(), maximumSize, parent)
 {
 }
 
 DownloadManager::DownloadManager(QUrl from, QString to, CompletionHandler onCompleted, QNetworkAccessManager &network,
-                                 QObject *parent)
-    : QObject(parent), from_(std::move(from)), to_(std::move(to)), onCompleted_(std::move(onCompleted)), network_(network)
+                                 qint64 maximumSize, QObject *parent)
+    : QObject(parent), from_(std::move(from)), to_(std::move(to)), onCompleted_(std::move(onCompleted)), network_(network),
+      maximumSize_(maximumSize)
 {
 }
 
@@ -76,6 +82,10 @@ void DownloadManager::takeHead()
         fail(failedText());
         return;
     }
+    if (announcedLength() > maximumSize_) {
+        fail(tooLargeText(maximumSize_));
+        return;
+    }
     headChecked_ = true;
     // A fresh account may have no download folder yet.
     QDir().mkpath(QFileInfo(to_).absolutePath());
@@ -92,6 +102,11 @@ void DownloadManager::takeBody()
     const QByteArray chunk = reply_->readAll();
     if (chunk.isEmpty())
         return;
+    // A server without a length, or a compressed body, can only be measured as it is written.
+    if (file_->pos() + chunk.size() > maximumSize_) {
+        fail(tooLargeText(maximumSize_));
+        return;
+    }
     if (file_->write(chunk) != chunk.size()) {
         fail(failedText(file_->errorString()));
         return;

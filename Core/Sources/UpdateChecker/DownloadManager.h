@@ -26,8 +26,9 @@ struct DownloadProgress
 //
 // The transfer stops at the first sign of failure: a status other than 200 (reported as
 // "下载失败" before any of the body is taken), a reply that is not HTTP (also "下载失败"), a
-// failed transfer, a body shorter than its announced length or a file that cannot be written
-// ("下载失败：" + the error's description).
+// failed transfer, a body shorter than its announced length, a body longer than the maximum
+// size (refused on the head's announcement or once the written bytes would pass it) or a file
+// that cannot be written ("下载失败：" + a description).
 //
 // Lives on the thread of the network access manager (the event loop's); the two functions are
 // called there. Released before its outcome, it stops the transfer and reports nothing.
@@ -39,10 +40,14 @@ public:
     using ProgressHandler = std::function<void(const DownloadProgress &)>;
     using CompletionHandler = std::function<void(bool success, const QString &message)>;
 
-    DownloadManager(QUrl from, QString to, CompletionHandler onCompleted, QObject *parent = nullptr);
+    // Room for any update archive, yet a bound on what a server can make us write.
+    static constexpr qint64 defaultMaximumSize = qint64(1) << 30;
+
+    DownloadManager(QUrl from, QString to, CompletionHandler onCompleted, qint64 maximumSize = defaultMaximumSize,
+                    QObject *parent = nullptr);
     // With a network access manager of the caller's; it must outlive this manager.
     DownloadManager(QUrl from, QString to, CompletionHandler onCompleted, QNetworkAccessManager &network,
-                    QObject *parent = nullptr);
+                    qint64 maximumSize = defaultMaximumSize, QObject *parent = nullptr);
     ~DownloadManager() override;
 
     QUrl from() const { return from_; }
@@ -70,6 +75,7 @@ private:
     CompletionHandler onCompleted_;
     ProgressHandler progressHandler_;
     QNetworkAccessManager &network_;
+    qint64 maximumSize_;
     QPointer<QNetworkReply> reply_;
     std::unique_ptr<QSaveFile> file_;
     bool headChecked_ = false;

@@ -14,11 +14,13 @@ namespace {
 
 const QUrl contentViewUrl(QStringLiteral("qrc:/qt/qml/Navello/UpdateChecker/ContentView.qml"));
 constexpr QSize windowSize(280, 260);
+// A minisign signature is a few hundred bytes.
+constexpr qint64 signatureMaximumSize = 64 * 1024;
 
 // A download that belongs to no one but itself: it goes once it has reported. Parented to the
 // controller, so that it does not outlive the window it reports to.
-void startOwnedDownload(QObject *owner, const QUrl &from, const QString &to, DownloadManager::CompletionHandler finished,
-                        DownloadManager::ProgressHandler progress = {})
+void startOwnedDownload(QObject *owner, const QUrl &from, const QString &to, qint64 maximumSize,
+                        DownloadManager::CompletionHandler finished, DownloadManager::ProgressHandler progress = {})
 {
     auto self = std::make_shared<QPointer<DownloadManager>>();
     auto *download = new DownloadManager(
@@ -28,7 +30,7 @@ void startOwnedDownload(QObject *owner, const QUrl &from, const QString &to, Dow
                 (*self)->deleteLater();
             finished(success, message);
         },
-        owner);
+        maximumSize, owner);
     *self = download;
     download->startDownload(std::move(progress));
 }
@@ -116,12 +118,13 @@ void UpdateWindowController::startDownload(const QUrl &from, const QString &to, 
         }
         QUrl signature = from;
         signature.setPath(from.path() + QStringLiteral(".minisig"));
-        startOwnedDownload(guard, signature, to + QStringLiteral(".minisig"), [guard, finished](bool complete, const QString &why) {
-            if (guard)
-                guard->downloadFinished(complete, why, finished);
-        });
+        startOwnedDownload(guard, signature, to + QStringLiteral(".minisig"), signatureMaximumSize,
+                           [guard, finished](bool complete, const QString &why) {
+                               if (guard)
+                                   guard->downloadFinished(complete, why, finished);
+                           });
     };
-    startOwnedDownload(this, from, to, archiveDone, progress);
+    startOwnedDownload(this, from, to, DownloadManager::defaultMaximumSize, archiveDone, progress);
 }
 
 void UpdateWindowController::downloadFinished(bool success, const QString &message, const FinishHandler &finished)

@@ -53,10 +53,11 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    void start(const QUrl &from)
+    void start(const QUrl &from, qint64 maximumSize = DownloadManager::defaultMaximumSize)
     {
         manager = std::make_unique<DownloadManager>(
-            from, target(), [this](bool success, const QString &message) { outcomes.push_back({success, message}); }, network);
+            from, target(), [this](bool success, const QString &message) { outcomes.push_back({success, message}); }, network,
+            maximumSize);
         manager->startDownload([this](const DownloadProgress &progress) { progresses.push_back(progress); });
     }
 
@@ -127,7 +128,23 @@ struct FailureCase
     std::function<CannedReply()> reply;
     // The whole message, or its beginning when it ends with the full-width colon.
     QString message;
+    qint64 maximumSize = DownloadManager::defaultMaximumSize;
+    // Whether some of the body is written before the failure shows.
+    bool writesPartOfBody = false;
 };
+
+constexpr qint64 smallLimit = 64 * 1024;
+
+const QString tooLarge = QStringLiteral("下载失败：the download is larger than 65536 bytes");
+
+// A body that the access manager inflates far beyond the length its head announces. HTTP's
+// deflate is a zlib stream: qCompress's output without its length prefix.
+CannedReply compressedBeyond(qint64 size)
+{
+    CannedReply reply = CannedReply::withStatus(200, qCompress(QByteArray(size, '\0')).mid(4));
+    reply.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate")));
+    return reply;
+}
 
 void PrintTo(const FailureCase &failure, std::ostream *out)
 {
@@ -145,7 +162,7 @@ TEST_P(DownloadFailure, stopsTheTransferAndReportsOneFailureWithTheTargetUntouch
     server.on("GET", "/update.tar.gz", GetParam().reply());
     writeTarget("the previous download");
 
-    start(server.url("/update.tar.gz"));
+    start(server.url("/update.tar.gz"), GetParam().maximumSize);
     awaitOutcome();
 
     ASSERT_EQ(outcomes.size(), 1u);
@@ -154,7 +171,9 @@ TEST_P(DownloadFailure, stopsTheTransferAndReportsOneFailureWithTheTargetUntouch
         EXPECT_TRUE(outcomes[0].message.startsWith(GetParam().message)) << outcomes[0].message.toStdString();
     else
         EXPECT_EQ(outcomes[0].message, GetParam().message);
-    EXPECT_TRUE(progresses.empty() || QString::fromLatin1(GetParam().name) == u"droppedMidBody");
+    EXPECT_TRUE(progresses.empty() || GetParam().writesPartOfBody);
+    for (const DownloadProgress &progress : progresses)
+        EXPECT_LE(progress.completedUnitCount, GetParam().maximumSize);
     EXPECT_EQ(targetContent(), QByteArray("the previous download"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
@@ -163,16 +182,36 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, DownloadFailure,
     ::testing::Values(
         // The body never ends: only a stopped transfer lets the outcome come.
-        FailureCase{"notFoundWithEndlessBody",
-                    [] {
-                        CannedReply reply = CannedReply::endlessJson("{\"error\": \"not found\"}");
-                        reply.status = 404;
-                        return reply;
-                    },
-                    QStringLiteral("下载失败")},
-        FailureCase{"serverError", [] { return CannedReply::withStatus(500, "oops"); }, QStringLiteral("下载失败")},
-        FailureCase{"droppedMidBody", [] { return CannedReply::droppedMidBody(archiveBytes(64 * 1024), 1024 * 1024); },
-                    QStringLiteral("下载失败：")}),
+        FailureCase{.name = "notFoundWithEndlessBody",
+                    .reply =
+                        [] {
+                            CannedReply reply = CannedReply::endlessJson("{\"error\": \"not found\"}");
+                            reply.status = 404;
+                            return reply;
+                        },
+                    .message = QStringLiteral("下载失败")},
+        FailureCase{.name = "serverError",
+                    .reply = [] { return CannedReply::withStatus(500, "oops"); },
+                    .message = QStringLiteral("下载失败")},
+        FailureCase{.name = "droppedMidBody",
+                    .reply = [] { return CannedReply::droppedMidBody(archiveBytes(64 * 1024), 1024 * 1024); },
+                    .message = QStringLiteral("下载失败："),
+                    .writesPartOfBody = true},
+        // The body would follow the head, but the head is enough.
+        FailureCase{.name = "announcedBeyondTheLimit",
+                    .reply = [] { return CannedReply::announcing(smallLimit + 1); },
+                    .message = tooLarge,
+                    .maximumSize = smallLimit},
+        FailureCase{.name = "endlessWithoutLength",
+                    .reply = [] { return CannedReply::endlessJson(archiveBytes(16 * 1024)); },
+                    .message = tooLarge,
+                    .maximumSize = smallLimit,
+                    .writesPartOfBody = true},
+        FailureCase{.name = "inflatedBeyondTheLimit",
+                    .reply = [] { return compressedBeyond(1024 * 1024); },
+                    .message = tooLarge,
+                    .maximumSize = smallLimit,
+                    .writesPartOfBody = true}),
     [](const ::testing::TestParamInfo<FailureCase> &info) { return info.param.name; });
 
 TEST_F(DownloadTest, aReplyThatIsNotHttpIsOneFailure)

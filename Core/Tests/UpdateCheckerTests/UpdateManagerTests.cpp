@@ -226,6 +226,22 @@ TEST_F(UpdateManagerTest, aFailedDownloadIsLoggedAndClosingTheWindowReportsTheCa
     EXPECT_FALSE(QFile::exists(UpdateManager::downloadTarget()));
 }
 
+TEST_F(UpdateManagerTest, aSignatureLargerThanAnyMinisignFileFailsTheDownload)
+{
+    server.on("GET", "/2.0.0/update.tar.gz", CannedReply::withStatus(200, "an archive"));
+    server.on("GET", "/2.0.0/update.tar.gz.minisig", CannedReply::unannounced(QByteArray(64 * 1024 + 1, 'x')));
+    announceOnCheck(QStringLiteral("2.0.0"), server.urlString(QStringLiteral("/2.0.0/update.tar.gz")));
+    startManager();
+    checkAndSettle();
+    state().pressOk();
+
+    ASSERT_TRUE(waitUntil([&] { return state().status() != InstallStatus::downloading; }));
+    EXPECT_EQ(state().status(), InstallStatus::downloadFailed);
+    EXPECT_EQ(agent.log->messagesContaining(QStringLiteral("message: 下载失败：the download is larger than 65536 bytes")).size(), 1)
+        << errorLines().join(u'\n').toStdString();
+    EXPECT_FALSE(QFile::exists(UpdateManager::downloadTarget() + QStringLiteral(".minisig")));
+}
+
 TEST_F(UpdateManagerTest, laterReportsTheCancelAndUpToDateAfterwardsReusesTheWindow)
 {
     // The first check announces an older version, the one that settles it answers true, the
