@@ -1,5 +1,7 @@
 #include "DownloadManager.h"
 
+#include "UpdateAddress.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -10,6 +12,8 @@ namespace {
 
 // How much of the body may wait in memory for the file: the transfer pauses beyond it.
 constexpr qint64 readBufferSize = 4 * 1024 * 1024;
+// As many as the access manager follows by itself.
+constexpr int maximumRedirections = 50;
 
 QString failedText()
 {
@@ -55,12 +59,40 @@ QNetworkAccessManager &DownloadManager::sharedNetwork()
 void DownloadManager::startDownload(ProgressHandler progressHandler)
 {
     progressHandler_ = std::move(progressHandler);
-    QNetworkRequest request(from_);
+    request(from_);
+}
+
+void DownloadManager::request(const QUrl &address)
+{
+    QNetworkRequest request(address);
+    // The access manager reports every redirection and follows none by itself: each hop is held
+    // to the rule of the announced address, or a redirection could bring the update over plain
+    // http from anywhere.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     reply_ = network_.get(request);
     reply_->setReadBufferSize(readBufferSize);
+    connect(reply_, &QNetworkReply::redirected, this, &DownloadManager::takeRedirection);
     connect(reply_, &QNetworkReply::metaDataChanged, this, &DownloadManager::takeHead);
     connect(reply_, &QNetworkReply::readyRead, this, &DownloadManager::takeBody);
     connect(reply_, &QNetworkReply::finished, this, &DownloadManager::finish);
+}
+
+void DownloadManager::takeRedirection(const QUrl &target)
+{
+    if (reported_ || !reply_)
+        return;
+    if (!updateAddress(target)) {
+        fail(failedText(QStringLiteral("refused a redirection to an address updates are not taken from")));
+        return;
+    }
+    if (++redirections_ > maximumRedirections) {
+        fail(failedText(QStringLiteral("too many redirections")));
+        return;
+    }
+    // A request of its own rather than redirectAllowed(): Qt 6.4 may hand the redirection's
+    // head to the reply again once it follows, and mixes its fields into the target's.
+    releaseReply();
+    request(target);
 }
 
 void DownloadManager::takeHead()
@@ -74,9 +106,9 @@ void DownloadManager::takeHead()
         return;
     }
     const int code = status.toInt();
-    // A redirection the access manager follows says nothing yet; its target's head will come.
-    if (code >= 300 && code < 400 && reply_->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()
-        && !reply_->isFinished())
+    // A redirection's head says nothing yet: takeRedirection decides on the hop. One that the
+    // access manager does not report as such shows a body or ends the reply.
+    if (code >= 300 && code < 400 && reply_->bytesAvailable() == 0 && !reply_->isFinished())
         return;
     if (code != 200) {
         fail(failedText());
@@ -170,18 +202,23 @@ void DownloadManager::report(bool success, const QString &message)
 
 void DownloadManager::stopTransfer()
 {
-    if (reply_) {
-        reply_->disconnect(this);
-        // Not within the reply's own signal, which may be what brought us here.
-        QMetaObject::invokeMethod(
-            reply_,
-            [reply = reply_.data()] {
-                reply->abort();
-                reply->deleteLater();
-            },
-            Qt::QueuedConnection);
-        reply_.clear();
-    }
+    releaseReply();
     // An uncommitted save file removes what it wrote; the target stays as it was.
     file_.reset();
+}
+
+void DownloadManager::releaseReply()
+{
+    if (!reply_)
+        return;
+    reply_->disconnect(this);
+    // Not within the reply's own signal, which may be what brought us here.
+    QMetaObject::invokeMethod(
+        reply_,
+        [reply = reply_.data()] {
+            reply->abort();
+            reply->deleteLater();
+        },
+        Qt::QueuedConnection);
+    reply_.clear();
 }

@@ -27,8 +27,10 @@ struct DownloadProgress
 // The transfer stops at the first sign of failure: a status other than 200 (reported as
 // "下载失败" before any of the body is taken), a reply that is not HTTP (also "下载失败"), a
 // failed transfer, a body shorter than its announced length, a body longer than the maximum
-// size (refused on the head's announcement or once the written bytes would pass it) or a file
-// that cannot be written ("下载失败：" + a description).
+// size (refused on the head's announcement or once the written bytes would pass it), a
+// redirection to an address updates are not taken from (see updateAddress; the refused host is
+// never contacted), more than 50 redirections or a file that cannot be written ("下载失败：" + a
+// description).
 //
 // Lives on the thread of the network access manager (the event loop's); the two functions are
 // called there. Released before its outcome, it stops the transfer and reports nothing.
@@ -61,6 +63,9 @@ public:
     static QNetworkAccessManager &sharedNetwork();
 
 private:
+    void request(const QUrl &address);
+    // Allows a hop to an address updates are taken from, as a request of its own.
+    void takeRedirection(const QUrl &target);
     void takeHead();
     void takeBody();
     void finish();
@@ -69,6 +74,8 @@ private:
     void fail(const QString &message);
     void report(bool success, const QString &message);
     void stopTransfer();
+    // Drops the reply: nothing it reports reaches this manager any more.
+    void releaseReply();
 
     QUrl from_;
     QString to_;
@@ -78,6 +85,7 @@ private:
     qint64 maximumSize_;
     QPointer<QNetworkReply> reply_;
     std::unique_ptr<QSaveFile> file_;
+    int redirections_ = 0;
     bool headChecked_ = false;
     bool reported_ = false;
 };

@@ -4,7 +4,11 @@
 
 std::optional<QUrl> updateAddress(const QString &text)
 {
-    const QUrl url(text, QUrl::StrictMode);
+    return updateAddress(QUrl(text, QUrl::StrictMode));
+}
+
+std::optional<QUrl> updateAddress(const QUrl &url)
+{
     if (!url.isValid() || url.host().isEmpty())
         return std::nullopt;
     const QString scheme = url.scheme().toLower();

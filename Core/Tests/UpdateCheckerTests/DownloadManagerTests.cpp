@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
+#include <QSslError>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -213,6 +215,86 @@ INSTANTIATE_TEST_SUITE_P(
                     .maximumSize = smallLimit,
                     .writesPartOfBody = true}),
     [](const ::testing::TestParamInfo<FailureCase> &info) { return info.param.name; });
+
+namespace {
+
+// Stands for every other machine: requests for update.example go to a recording server as to a
+// proxy, so that the test sees any request that would have left this one.
+class ElsewhereProxy : public QNetworkProxyFactory
+{
+public:
+    explicit ElsewhereProxy(quint16 port) : port_(port) {}
+
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        if (query.peerHostName() == u"update.example")
+            return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port_)};
+        return {QNetworkProxy(QNetworkProxy::NoProxy)};
+    }
+
+private:
+    quint16 port_;
+};
+
+struct RedirectionCase
+{
+    const char *name;
+    LoopbackHttpServer::Transport transport;
+    const char *location;
+    // Empty when the redirection is followed to the end.
+    QString failure;
+};
+
+const QString refused = QStringLiteral("下载失败：refused a redirection to an address updates are not taken from");
+
+void PrintTo(const RedirectionCase &redirection, std::ostream *out)
+{
+    *out << redirection.name;
+}
+
+class DownloadRedirection : public DownloadTest, public ::testing::WithParamInterface<RedirectionCase>
+{
+protected:
+    DownloadRedirection()
+    {
+        network.setProxyFactory(new ElsewhereProxy(elsewhere.port()));
+        // The origin's certificate is the test's own.
+        QObject::connect(&network, &QNetworkAccessManager::sslErrors,
+                         [](QNetworkReply *reply, const QList<QSslError> &) { reply->ignoreSslErrors(); });
+    }
+
+    LoopbackHttpServer origin{GetParam().transport};
+    LoopbackHttpServer elsewhere;
+};
+
+} // namespace
+
+TEST_P(DownloadRedirection, isFollowedOnlyToAnAddressUpdatesComeFrom)
+{
+    origin.on("GET", "/update.tar.gz", CannedReply::redirect(QUrl(QString::fromLatin1(GetParam().location))));
+    origin.on("GET", "/moved.tar.gz", CannedReply::withStatus(200, "the update"));
+    writeTarget("the previous download");
+
+    start(origin.url("/update.tar.gz"));
+    awaitOutcome();
+
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].success, GetParam().failure.isEmpty());
+    EXPECT_EQ(outcomes[0].message, GetParam().failure);
+    EXPECT_EQ(targetContent(), GetParam().failure.isEmpty() ? QByteArray("the update") : QByteArray("the previous download"));
+    EXPECT_TRUE(elsewhere.requests().isEmpty()) << elsewhere.requests().first().target.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hops, DownloadRedirection,
+    ::testing::Values(RedirectionCase{"toAnotherPathHere", LoopbackHttpServer::Transport::plain, "/moved.tar.gz", {}},
+                      RedirectionCase{"toPlainHttpElsewhere", LoopbackHttpServer::Transport::plain,
+                                      "http://update.example/moved.tar.gz", refused},
+                      RedirectionCase{"fromHttpsToPlainHttpElsewhere", LoopbackHttpServer::Transport::tls,
+                                      "http://update.example/moved.tar.gz", refused},
+                      RedirectionCase{"inALoop", LoopbackHttpServer::Transport::plain, "/update.tar.gz",
+                                      QStringLiteral("下载失败：too many redirections")}),
+    [](const ::testing::TestParamInfo<RedirectionCase> &info) { return info.param.name; });
 
 TEST_F(DownloadTest, aReplyThatIsNotHttpIsOneFailure)
 {

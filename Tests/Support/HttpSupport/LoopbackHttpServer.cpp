@@ -5,12 +5,48 @@
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QMetaEnum>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <stdexcept>
 
 namespace TestSupport {
+
+namespace {
+
+// Made once for the tests and valid for a hundred years; it guards nothing.
+const char *const loopbackCertificate = R"(-----BEGIN CERTIFICATE-----
+MIIBkTCCATagAwIBAgIUF4zoVVqBSdvAnKQY+8dQI08g3SwwCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxNzE2MzAyMVoYDzIxMjYxMTIz
+MTYzMDIxWjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAAQ034+GyOab45FyOEil1aE7hRvkBhJhfGABthyTaW74is2hqHl4eI3M
+V5KqZmmzA8YAAB98MNpm6xWUDuGF130po2QwYjAdBgNVHQ4EFgQU0GuBcAjAp9mv
+HfNtfsvomgbSt9swHwYDVR0jBBgwFoAU0GuBcAjAp9mvHfNtfsvomgbSt9swDwYD
+VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0kAMEYC
+IQCvM1VPlgzmh/Nf0/54bksGqQTV9JU2w3Ildq9L9TUdAgIhANtgOXItpmc+O3iP
+FRyIFB1daLCWnNKEUtsGyj2Btdl6
+-----END CERTIFICATE-----
+)";
+const char *const loopbackKey = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQg1OItQusKMIZUsJfM
+SUJkQx8t25YKWf0XnDDyZ3wk3/+hRANCAAQ034+GyOab45FyOEil1aE7hRvkBhJh
+fGABthyTaW74is2hqHl4eI3MV5KqZmmzA8YAAB98MNpm6xWUDuGF130p
+-----END PRIVATE KEY-----
+)";
+
+std::optional<QSslConfiguration> configuration(LoopbackHttpServer::Transport transport)
+{
+    if (transport == LoopbackHttpServer::Transport::plain)
+        return std::nullopt;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(QByteArray(loopbackCertificate)));
+    tls.setPrivateKey(QSslKey(QByteArray(loopbackKey), QSsl::Ec));
+    return tls;
+}
+
+} // namespace
 
 QList<QByteArray> RecordedRequest::headerValues(const QByteArray &name) const
 {
@@ -93,7 +129,9 @@ CannedReply CannedReply::droppedMidBody(QByteArray sent, qint64 announcedLength)
     return reply;
 }
 
-LoopbackHttpServer::LoopbackHttpServer() : recorder_(new RequestTargetRecorder(this))
+LoopbackHttpServer::LoopbackHttpServer(Transport transport)
+    : recorder_(new RequestTargetRecorder(configuration(transport), this)),
+      scheme_(transport == Transport::tls ? QStringLiteral("https") : QStringLiteral("http"))
 {
     if (!recorder_->listen(QHostAddress::LocalHost, 0))
         throw std::runtime_error("the loopback HTTP server could not listen on 127.0.0.1");
@@ -105,7 +143,7 @@ LoopbackHttpServer::~LoopbackHttpServer() = default;
 
 QString LoopbackHttpServer::urlString(const QString &pathAndQuery) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(pathAndQuery);
+    return QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme_).arg(port_).arg(pathAndQuery);
 }
 
 void LoopbackHttpServer::on(const QByteArray &method, const QString &path, Handler handler)

@@ -80,11 +80,16 @@ class LoopbackHttpServer : public QAbstractHttpServer
 public:
     using Handler = std::function<CannedReply(const RecordedRequest &)>;
 
-    LoopbackHttpServer();
+    // Over TLS the server shows a self-signed certificate for 127.0.0.1, which a client takes
+    // only when told to ignore its errors.
+    enum class Transport { plain, tls };
+
+    explicit LoopbackHttpServer(Transport transport = Transport::plain);
     ~LoopbackHttpServer() override;
 
     quint16 port() const { return port_; }
-    // "http://127.0.0.1:<port>" followed by the path, which may carry a query.
+    // "http://127.0.0.1:<port>" (or "https://" over TLS) followed by the path, which may carry a
+    // query.
     QString urlString(const QString &pathAndQuery = QStringLiteral("/")) const;
     QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const { return QUrl(urlString(pathAndQuery)); }
 
@@ -113,6 +118,7 @@ private:
     void closed(const QString &path);
 
     RequestTargetRecorder *recorder_;
+    QString scheme_;
     quint16 port_ = 0;
     std::map<std::pair<QByteArray, QString>, Handler> routes_;
     mutable QMutex mutex_;

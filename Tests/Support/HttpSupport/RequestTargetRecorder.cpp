@@ -1,6 +1,6 @@
 #include "RequestTargetRecorder.h"
 
-#include <QTcpSocket>
+#include <QSslSocket>
 
 #include <algorithm>
 
@@ -22,6 +22,11 @@ qint64 contentLength(const QByteArray &head)
 
 } // namespace
 
+RequestTargetRecorder::RequestTargetRecorder(std::optional<QSslConfiguration> tls, QObject *parent)
+    : QTcpServer(parent), tls_(std::move(tls))
+{
+}
+
 QByteArray RequestTargetRecorder::takeTarget(QTcpSocket *socket)
 {
     const auto found = connections_.find(socket);
@@ -34,10 +39,14 @@ QByteArray RequestTargetRecorder::takeTarget(QTcpSocket *socket)
 
 void RequestTargetRecorder::incomingConnection(qintptr descriptor)
 {
-    auto *socket = new QTcpSocket(this);
+    QTcpSocket *socket = tls_ ? new QSslSocket(this) : new QTcpSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
         return;
+    }
+    if (auto *secure = qobject_cast<QSslSocket *>(socket)) {
+        secure->setSslConfiguration(*tls_);
+        secure->startServerEncryption();
     }
     connections_.emplace(socket, Connection());
     // Connected before the HTTP server sees the socket, so this runs first on every arrival and

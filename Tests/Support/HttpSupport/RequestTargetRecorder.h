@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSslConfiguration>
 #include <QTcpServer>
 
 #include <deque>
 #include <map>
+#include <optional>
 
 class QTcpSocket;
 
@@ -13,11 +15,12 @@ namespace TestSupport {
 // A TCP server that reads along every connection it accepts and keeps the request-target of each
 // request exactly as it came on the wire: the HTTP server's parsed address has already decoded
 // some percent escapes, so it cannot show what a client sent. Bodies are skipped by their
-// Content-Length, the only framing the clients under test use for requests.
+// Content-Length, the only framing the clients under test use for requests. With a TLS
+// configuration every connection is encrypted, and the recorder reads the decrypted bytes.
 class RequestTargetRecorder : public QTcpServer
 {
 public:
-    using QTcpServer::QTcpServer;
+    explicit RequestTargetRecorder(std::optional<QSslConfiguration> tls, QObject *parent = nullptr);
 
     // The target of the oldest request on the connection not yet taken, or empty.
     QByteArray takeTarget(QTcpSocket *socket);
@@ -35,6 +38,7 @@ private:
 
     void readAlong(QTcpSocket *socket);
 
+    std::optional<QSslConfiguration> tls_;
     std::map<QTcpSocket *, Connection> connections_;
 };
 
