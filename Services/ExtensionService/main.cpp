@@ -5,8 +5,8 @@
 #include "ExtensionService.h"
 
 #include <Logger/Logger.h>
-#include <UpdateChecker/UpdateManager.h>
 #include <Logger/ProductConfiguration.h>
+#include <UpdateChecker/UpdateManager.h>
 #include <Utils/DetachedTask.h>
 #include <XPCShared/XPCCommunicationBridge.h>
 #include <XPCShared/QuitWhenBusIsLost.h>
@@ -21,6 +21,20 @@ QCoro::Task<void> reportEndpoint(XPCCommunicationBridge &bridge, QString uniqueN
 {
     const XPCListenerEndpoint endpoint{uniqueName};
     co_await bridge.updateServiceEndpoint(endpoint);
+}
+
+// The relaunched host must meet the new bundle's services, not this process and the bridge of
+// the old one: both leave, and the bus starts the new ones at the host's next call.
+QCoro::Task<void> installAndHandOver(UpdateManager::InstallAction install, XPCCommunicationBridge &bridge)
+{
+    if (co_await install() != InstallOutcome::installed)
+        co_return;
+    try {
+        co_await bridge.quit();
+    } catch (const std::exception &error) {
+        Logger::service().error(QStringLiteral("The bridge of the old version did not quit: ") + QString::fromUtf8(error.what()));
+    }
+    QCoreApplication::quit();
 }
 
 } // namespace
@@ -49,10 +63,10 @@ int main(int argc, char **argv)
         return 1;
     }
     quitWhenBusIsLost(options.bus);
+    XPCCommunicationBridge bridge(Logger::client(), options);
     // The self-updater lives here: it hears the agent's announcements, and a finished download
     // is installed at once.
-    UpdateManager::shared().start([](UpdateManager::InstallAction install) { startDetached(install()); });
-    XPCCommunicationBridge bridge(Logger::client(), options);
+    UpdateManager::shared().start([&bridge](UpdateManager::InstallAction install) { startDetached(installAndHandOver(std::move(install), bridge)); });
     startDetached(reportEndpoint(bridge, options.bus.baseService()));
     return application.exec();
 }

@@ -1,5 +1,6 @@
 #include "UpdateInstaller.h"
 
+#include "BundleSwap.h"
 #include "FileTree.h"
 #include "InstallError.h"
 #include "UpdateArchive.h"
@@ -13,49 +14,32 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+
+#include <unistd.h>
 
 namespace {
 
-QString uniqueSibling(const QString &path, const char *purpose)
+// What earlier runs may have left: private folders of this user in the temporary folder, and
+// copies beside the installed bundle.
+QStringList leftovers(const QString &appPath)
 {
-    return path + u'.' + QLatin1String(purpose) + u'-' + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    QStringList found = BundleSwap::leftoversBeside(appPath);
+    const QDir temporary(QDir::tempPath());
+    const QFileInfoList folders = temporary.entryInfoList({UpdateArchive::stagingFolderPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &folder : folders) {
+        if (folder.ownerId() == ::getuid())
+            found.append(folder.filePath());
+    }
+    return found;
 }
 
-// Copies the new bundle beside the installed one and swaps the two; empty on success, else why
-// not, with the installed bundle where it was. Runs on a worker thread.
-QString swapBundle(const QString &newBundle, const QString &appPath,
-                   const std::function<bool(const QString &, const QString &)> &moveFolder)
+bool isBundleFolder(const QString &path)
 {
-    const QString staged = uniqueSibling(appPath, "new");
-    std::error_code error;
-    std::filesystem::copy(QFile::encodeName(newBundle).toStdString(), QFile::encodeName(staged).toStdString(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks, error);
-    if (error) {
-        removeTree(staged);
-        return QString::fromStdString(error.message());
-    }
-    const QFileInfo installed(appPath);
-    const bool hadBundle = installed.exists() || installed.isSymLink();
-    const QString aside = uniqueSibling(appPath, "old");
-    if (hadBundle && !moveFolder(appPath, aside)) {
-        removeTree(staged);
-        return QStringLiteral("the installed bundle cannot be moved aside");
-    }
-    if (!moveFolder(staged, appPath)) {
-        if (hadBundle)
-            moveFolder(aside, appPath);
-        removeTree(staged);
-        return QStringLiteral("the new bundle cannot be moved into place");
-    }
-    if (hadBundle)
-        removeTree(aside);
-    return {};
+    const QFileInfo found(path);
+    return found.isDir() && !found.isSymLink();
 }
 
 void printLine(const QString &line)
@@ -83,32 +67,27 @@ UpdateInstaller::UpdateInstaller(InstallerOptions options) : options_(std::move(
         options_.moveFolder = [](const QString &from, const QString &to) { return QDir().rename(from, to); };
 }
 
-QCoro::Task<void> UpdateInstaller::mountAndInstall(QString dmgPath) const
+QCoro::Task<InstallOutcome> UpdateInstaller::mountAndInstall(QString dmgPath) const
 {
-    const QString appPath = options_.applicationPath;
+    const auto swap = std::make_shared<BundleSwap>(options_.applicationPath, options_.moveFolder);
     QString mountPoint;
+    InstallOutcome outcome = InstallOutcome::notInstalled;
     try {
         mountPoint = co_await loadDmg(dmgPath);
-        const QFileInfo newBundle(mountPoint + u'/' + bundleName());
-        if (!newBundle.isDir() || newBundle.isSymLink())
-            throw InstallError(InstallError::Kind::copyAppFailed);
+        co_await copyApp(mountPoint, swap);
         co_await quitApp(options_.appName);
-        co_await copyApp(mountPoint, appPath);
-        relaunchApp(appPath);
-        co_await detachVolumeIfMounted(mountPoint);
-        mountPoint.clear();
-        co_await deleteTempDmg(dmgPath);
+        outcome = co_await replaceApp(swap);
     } catch (const std::exception &error) {
         Logger::updateChecker().error(QString::fromUtf8(error.what()));
     }
-    if (!mountPoint.isEmpty())
-        co_await detachVolumeIfMounted(mountPoint);
+    co_await cleanUp(swap, mountPoint, dmgPath);
+    co_return outcome;
 }
 
 QCoro::Task<QString> UpdateInstaller::loadDmg(QString dmgPath) const
 {
     const UpdateArchive::Extraction extraction
-        = co_await QtConcurrent::run(UpdateArchive::stage, dmgPath, signaturePath(dmgPath), options_.publicKey, ExtractionLimits());
+        = co_await QtConcurrent::run(UpdateArchive::stage, dmgPath, signaturePath(dmgPath), options_.publicKey, options_.limits);
     if (extraction.folder.isEmpty()) {
         Logger::updateChecker().info(QStringLiteral("loadDmg error: ") + extraction.problem);
         throw InstallError(InstallError::Kind::loadDmgFailed);
@@ -126,13 +105,49 @@ QCoro::Task<void> UpdateInstaller::quitApp(QString) const
     }
 }
 
-QCoro::Task<void> UpdateInstaller::copyApp(QString volumeMountPoint, QString appPath) const
+QCoro::Task<void> UpdateInstaller::copyApp(QString volumeMountPoint, std::shared_ptr<BundleSwap> swap) const
 {
     const QString newBundle = volumeMountPoint + u'/' + bundleName();
-    const QString problem = co_await QtConcurrent::run(swapBundle, newBundle, appPath, options_.moveFolder);
+    if (!isBundleFolder(newBundle))
+        throw InstallError(InstallError::Kind::copyAppFailed);
+    const QString problem = co_await QtConcurrent::run(&BundleSwap::stage, swap.get(), newBundle);
     if (!problem.isEmpty()) {
         Logger::updateChecker().info(QStringLiteral("copyApp error, copyOutputString:") + problem);
         throw InstallError(InstallError::Kind::copyAppFailed);
+    }
+}
+
+QCoro::Task<InstallOutcome> UpdateInstaller::replaceApp(std::shared_ptr<BundleSwap> swap) const
+{
+    const Logger &logger = Logger::updateChecker();
+    const QString appPath = swap->appPath();
+    const QString problem = co_await QtConcurrent::run(&BundleSwap::swapIn, swap.get());
+    bool putBack = !swap->isOldBundleStuckAside();
+    if (problem.isEmpty()) {
+        if (started(appPath))
+            co_return InstallOutcome::installed;
+        putBack = co_await QtConcurrent::run(&BundleSwap::swapBack, swap.get());
+    } else {
+        logger.info(QStringLiteral("swapApp error: ") + problem);
+    }
+    if (!putBack) {
+        logger.error(QStringLiteral("The installed bundle could not be put back in its place; it is at ") + swap->asidePath());
+        started(swap->asidePath());
+        co_return InstallOutcome::rollbackFailed;
+    }
+    if (!started(appPath))
+        co_return InstallOutcome::rollbackFailed;
+    logger.error(QStringLiteral("The update was not installed; the installed version was put back and started again."));
+    co_return InstallOutcome::rolledBack;
+}
+
+bool UpdateInstaller::started(const QString &appPath) const
+{
+    try {
+        relaunchApp(appPath);
+        return true;
+    } catch (const InstallError &) {
+        return false;
     }
 }
 
@@ -145,6 +160,26 @@ void UpdateInstaller::relaunchApp(const QString &appPath) const
     if (!process.startDetached()) {
         Logger::updateChecker().info(QStringLiteral("relaunchApp error, relaunchOutputString:") + process.errorString());
         throw InstallError(InstallError::Kind::relaunchAppFailed);
+    }
+}
+
+QCoro::Task<void> UpdateInstaller::cleanUp(std::shared_ptr<BundleSwap> swap, QString volumePath, QString dmgPath) const
+{
+    const Logger &logger = Logger::updateChecker();
+    QStringList left = co_await QtConcurrent::run(&BundleSwap::removeLeftovers, swap.get());
+    if (!volumePath.isEmpty()) {
+        const bool detached = co_await detachVolumeIfMounted(volumePath);
+        if (!detached)
+            left.append(volumePath);
+    }
+    for (const QString &path : left)
+        logger.error(QStringLiteral("Left behind, to be removed at the next start: ") + path);
+    // A download that was refused or failed to install is no use to a later run, which
+    // downloads afresh.
+    try {
+        co_await deleteTempDmg(dmgPath);
+    } catch (const InstallError &error) {
+        logger.error(QString::fromUtf8(error.what()));
     }
 }
 
@@ -162,8 +197,20 @@ QCoro::Task<void> UpdateInstaller::deleteTempDmg(QString dmgPath) const
     QFile::remove(signaturePath(dmgPath));
 }
 
-QCoro::Task<void> UpdateInstaller::detachVolumeIfMounted(QString volumePath) const
+QCoro::Task<bool> UpdateInstaller::detachVolumeIfMounted(QString volumePath) const
 {
-    if (QFileInfo::exists(volumePath))
-        co_await QtConcurrent::run(removeTree, volumePath);
+    if (!QFileInfo::exists(volumePath))
+        co_return true;
+    co_return co_await QtConcurrent::run(removeTree, volumePath);
+}
+
+QCoro::Task<void> UpdateInstaller::removeLeftovers() const
+{
+    const QStringList found = co_await QtConcurrent::run(leftovers, options_.applicationPath);
+    for (const QString &path : found) {
+        const bool removed = co_await QtConcurrent::run(removeTree, path);
+        Logger::updateChecker().info((removed ? QStringLiteral("Removed what an earlier update left: ")
+                                              : QStringLiteral("Cannot remove what an earlier update left: "))
+                                     + path);
+    }
 }

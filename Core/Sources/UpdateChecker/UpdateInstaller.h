@@ -1,12 +1,17 @@
 #pragma once
 
+#include "ExtractionLimits.h"
 #include "HostApplication.h"
+#include "InstallOutcome.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <memory>
+
+class BundleSwap;
 
 // Where and how an update is installed.
 struct InstallerOptions
@@ -22,6 +27,7 @@ struct InstallerOptions
     // The running host's name on the session bus (its bundle identifier).
     QString hostBusName;
     std::chrono::milliseconds hostExitTimeout = HostApplication::defaultExitTimeout;
+    ExtractionLimits limits;
     // Renames a folder, as rename(2) does; called off the event loop's thread.
     std::function<bool(const QString &from, const QString &to)> moveFolder;
 
@@ -30,41 +36,50 @@ struct InstallerOptions
 };
 
 // Installs a downloaded update: checks the archive's signature, reads it into a private folder
-// (the "mount point"), asks the running host to quit, swaps the new bundle in place of the
-// installed one, starts it and removes what it downloaded.
+// (the "mount point"), copies the new bundle beside the installed one, asks the running host to
+// quit, swaps the two by renames, starts the new one and removes what it downloaded.
 //
-// The swap never leaves the application missing: the new bundle is copied beside the installed
-// one, the installed one is moved aside, the new one renamed into its place, and the old one
-// moved back when that rename fails. A step fails by its outcome. File work runs on worker
-// threads and every step is awaited, so the event loop keeps running meanwhile.
+// The product is never left missing or stopped: everything that can fail for want of room or
+// rights happens while the host still runs, and a failure after its quit puts the installed
+// bundle back and starts it again. A step fails by its outcome. File work runs on worker threads
+// and every step is awaited, so the event loop keeps running meanwhile.
 class UpdateInstaller
 {
 public:
     explicit UpdateInstaller(InstallerOptions options);
 
-    // The whole installation; never throws: the failed step is logged and the run ends, with the
-    // extracted folder removed and the installed bundle as it was.
-    QCoro::Task<void> mountAndInstall(QString dmgPath) const;
+    // The whole installation; never throws: a failed step is logged and the run ends, with the
+    // extracted folder, the staged copy and the download removed.
+    QCoro::Task<InstallOutcome> mountAndInstall(QString dmgPath) const;
 
     // Verifies the archive against "<dmgPath>.minisig" and reads it into a new private folder,
     // whose path it returns; throws InstallError(loadDmgFailed).
     QCoro::Task<QString> loadDmg(QString dmgPath) const;
     // Throws InstallError(quitAppFailed).
     QCoro::Task<void> quitApp(QString appName) const;
-    // Throws InstallError(copyAppFailed).
-    QCoro::Task<void> copyApp(QString volumeMountPoint, QString appPath) const;
     // Starts the bundle's program detached; throws InstallError(relaunchAppFailed).
     void relaunchApp(const QString &appPath) const;
     // Removes the archive and its signature; when the archive is gone already, says so on
     // standard output. Throws InstallError(deleteTempDmgFailed).
     QCoro::Task<void> deleteTempDmg(QString dmgPath) const;
-    // Removes a folder that loadDmg made; never fails.
-    QCoro::Task<void> detachVolumeIfMounted(QString volumePath) const;
+    // Removes a folder that loadDmg made; false when something of it stays.
+    QCoro::Task<bool> detachVolumeIfMounted(QString volumePath) const;
+    // Removes what an earlier run could not: its private folders and copies left beside the
+    // installed bundle. Logs each; never fails.
+    QCoro::Task<void> removeLeftovers() const;
 
     static QString signaturePath(const QString &dmgPath) { return dmgPath + QStringLiteral(".minisig"); }
 
 private:
     QString bundleName() const { return options_.appName + QStringLiteral(".app"); }
+    // Checks the new bundle and copies it beside the installed one; throws
+    // InstallError(copyAppFailed).
+    QCoro::Task<void> copyApp(QString volumeMountPoint, std::shared_ptr<BundleSwap> swap) const;
+    // After the quit: the renames, the start, and the way back when either fails.
+    QCoro::Task<InstallOutcome> replaceApp(std::shared_ptr<BundleSwap> swap) const;
+    // Starts the program of the bundle at the path; false, logged, when it cannot start.
+    bool started(const QString &appPath) const;
+    QCoro::Task<void> cleanUp(std::shared_ptr<BundleSwap> swap, QString volumePath, QString dmgPath) const;
 
     InstallerOptions options_;
 };

@@ -22,9 +22,14 @@ QString infoText(const QVariantMap &info, const char *key, const QString &fallba
 // The manager's failures are logged as its entry points' own.
 const char *const startSite = "UpdateManager::start";
 
-QCoro::Task<void> install(std::shared_ptr<const UpdateInstaller> installer, QString archive)
+QCoro::Task<InstallOutcome> install(std::shared_ptr<const UpdateInstaller> installer, QString archive)
 {
-    co_await installer->mountAndInstall(std::move(archive));
+    co_return co_await installer->mountAndInstall(std::move(archive));
+}
+
+QCoro::Task<void> removeLeftovers(std::shared_ptr<const UpdateInstaller> installer)
+{
+    co_await installer->removeLeftovers();
 }
 
 } // namespace
@@ -55,6 +60,7 @@ QString UpdateManager::downloadTarget()
 void UpdateManager::start(Completion completion)
 {
     completion_ = std::move(completion);
+    startDetached(removeLeftovers(installer_), LogSite::named(startSite));
     lspService_.setUpdateCallback([manager = QPointer<UpdateManager>(this)](const QString &version, const QString &distUrl) {
         if (manager)
             manager->announce(version, distUrl);

@@ -27,7 +27,7 @@ class UpdateManager : public QObject
 
 public:
     // Installs the downloaded update; awaitable, never throws.
-    using InstallAction = std::function<QCoro::Task<void>()>;
+    using InstallAction = std::function<QCoro::Task<InstallOutcome>()>;
     using Completion = std::function<void(InstallAction install)>;
 
     // The process-wide manager over the process-wide agent service, made on first use.
@@ -44,8 +44,8 @@ public:
     QString appName() const { return appName_; }
     UpdateWindowController &windowController() { return windowController_; }
 
-    // Keeps the completion (replacing an earlier one) and registers the update callback with
-    // the agent service.
+    // Keeps the completion (replacing an earlier one), registers the update callback with the
+    // agent service and removes, in a task of its own, what an earlier installation left.
     void start(Completion completion);
     // Asks the agent for an update check in a task of its own and returns at once.
     void checkForUpdate();

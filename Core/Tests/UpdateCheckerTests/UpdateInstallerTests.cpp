@@ -1,12 +1,14 @@
 #include "UpdateFixtures.h"
 
 #include <UpdateChecker/BundleArchive.h>
+#include <UpdateChecker/HostApplication.h>
 #include <UpdateChecker/InstallError.h>
 #include <UpdateChecker/UpdateInstaller.h>
 
 #include <Support/AwaitHelpers.h>
 #include <Support/CapturingLogSink.h>
 #include <Support/FakeBackgroundServices/TestBus.h>
+#include <Support/FakeBackgroundServices/UnprivilegedRun.h>
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
@@ -41,6 +43,8 @@ public:
         QDir().mkpath(root.filePath(QStringLiteral("Downloads")));
         QDir().mkpath(temp.filePath(QStringLiteral("tmp")));
         qputenv("UPDATE_TEST_MARKER", QFile::encodeName(marker()));
+        qputenv("UPDATE_TEST_HOST", FAKE_HOST_PROGRAM);
+        qputenv("UPDATE_TEST_HOST_NAME", host.busName().toUtf8());
         qputenv("TMPDIR", QFile::encodeName(temp.filePath(QStringLiteral("tmp"))));
         // The installed version, laid out as the update lays out its own.
         const QString installedArchive = root.filePath(QStringLiteral("installed.tar.gz"));
@@ -52,8 +56,25 @@ public:
 
     void TearDown() override
     {
-        qunsetenv("UPDATE_TEST_MARKER");
-        qunsetenv("TMPDIR");
+        // A relaunched bundle's program became the host; it goes the way an update asks it to.
+        if (hostIsOnTheBus())
+            await(HostApplication::quit(host.busName()));
+        for (const char *variable : {"UPDATE_TEST_MARKER", "UPDATE_TEST_HOST", "UPDATE_TEST_HOST_NAME", "TMPDIR"})
+            qunsetenv(variable);
+    }
+
+    bool hostIsOnTheBus() const
+    {
+        return QDBusConnection::sessionBus().interface()->isServiceRegistered(host.busName()).value();
+    }
+
+    // The version whose program was started, once one was.
+    QByteArray relaunchedVersion() const
+    {
+        if (!waitUntil([&] { return QFile(marker()).size() > 0; }))
+            return {};
+        QFile relaunched(marker());
+        return relaunched.open(QIODevice::ReadOnly) ? relaunched.readAll() : QByteArray();
     }
 
     static bool extractInto(const QString &archive, const QString &folder)
@@ -98,7 +119,7 @@ TEST_F(InstallerTest, aGoodArchiveQuitsTheHostSwapsTheBundleInRelaunchesItAndDel
 {
     writeSignedUpdate(bundleEntries(appName, QStringLiteral("2.0.0")));
 
-    await(UpdateInstaller(options()).mountAndInstall(archive()));
+    EXPECT_EQ(await(UpdateInstaller(options()).mountAndInstall(archive())), InstallOutcome::installed);
 
     EXPECT_TRUE(host.waitForExit());
     QDir expected(temp.filePath(QStringLiteral("expected")));
@@ -106,10 +127,8 @@ TEST_F(InstallerTest, aGoodArchiveQuitsTheHostSwapsTheBundleInRelaunchesItAndDel
     writeArchive(temp.filePath(QStringLiteral("expected.tar.gz")), bundleEntries(appName, QStringLiteral("2.0.0")));
     ASSERT_TRUE(extractInto(temp.filePath(QStringLiteral("expected.tar.gz")), expected.path()));
     EXPECT_EQ(snapshot(appPath()), snapshot(expected.filePath(appName + QStringLiteral(".app"))));
-    ASSERT_TRUE(waitUntil([&] { return QFile(marker()).size() > 0; }));
-    QFile relaunched(marker());
-    ASSERT_TRUE(relaunched.open(QIODevice::ReadOnly));
-    EXPECT_EQ(relaunched.readAll(), QByteArray("2.0.0"));
+    EXPECT_EQ(relaunchedVersion(), QByteArray("2.0.0"));
+    EXPECT_TRUE(waitUntil([&] { return hostIsOnTheBus(); }));
     EXPECT_FALSE(QFile::exists(archive()));
     EXPECT_FALSE(QFile::exists(archive() + QStringLiteral(".minisig")));
     EXPECT_EQ(applicationsFolder(), QStringList{appName + QStringLiteral(".app")});
@@ -139,9 +158,11 @@ TEST_P(RefusedUpdate, leavesTheInstalledBundleAndTheHostAlone)
     GetParam().prepare(*this, archive(), key);
 
     InstallerOptions adjusted = GetParam().adjust ? GetParam().adjust(options()) : options();
-    await(UpdateInstaller(adjusted).mountAndInstall(archive()));
+    EXPECT_EQ(await(UpdateInstaller(adjusted).mountAndInstall(archive())), InstallOutcome::notInstalled);
 
     EXPECT_EQ(snapshot(appPath()), installedBefore);
+    EXPECT_FALSE(QFile::exists(archive()));
+    EXPECT_FALSE(QFile::exists(archive() + QStringLiteral(".minisig")));
     EXPECT_TRUE(host.isRunning());
     EXPECT_FALSE(QFile::exists(marker()));
     EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("x"))));
@@ -225,33 +246,28 @@ INSTANTIATE_TEST_SUITE_P(
                                    goodBundleWith({appName + QStringLiteral(".app/up"), Kind::symlink, {}, QStringLiteral("../../x"), 0777}));
                     },
                     nullptr},
+        RefusedCase{"linkLeavingThroughAnotherLink",
+                    [](InstallerTest &test, const QString &archive, const SigningKey &key) {
+                        QList<ArchiveEntry> entries = goodBundleWith({appName + QStringLiteral(".app/escape"), Kind::symlink, {},
+                                                                      QStringLiteral("Contents/up/../.."), 0777});
+                        entries.append({appName + QStringLiteral(".app/Contents/up"), Kind::symlink, {}, QStringLiteral(".."), 0777});
+                        signedWith(test, archive, key, entries);
+                    },
+                    nullptr},
         RefusedCase{"specialFile",
                     [](InstallerTest &test, const QString &archive, const SigningKey &key) {
                         signedWith(test, archive, key, goodBundleWith({appName + QStringLiteral(".app/pipe"), Kind::fifo, {}, {}, 0644}));
                     },
-                    nullptr}),
+                    nullptr},
+        RefusedCase{"pastTheSizeLimit",
+                    [](InstallerTest &test, const QString &archive, const SigningKey &key) {
+                        signedWith(test, archive, key, bundleEntries(appName, QStringLiteral("2.0.0")));
+                    },
+                    [](InstallerOptions options) {
+                        options.limits.totalBytes = 16;
+                        return options;
+                    }}),
     [](const ::testing::TestParamInfo<RefusedCase> &info) { return info.param.name; });
-
-TEST_F(InstallerTest, aSwapThatFailsAfterTheMoveRestoresTheInstalledBundle)
-{
-    writeSignedUpdate(bundleEntries(appName, QStringLiteral("2.0.0")));
-    InstallerOptions failing = options();
-    auto moves = std::make_shared<std::atomic<int>>(0);
-    // The installed bundle moves aside; the new one's move into place fails.
-    failing.moveFolder = [moves](const QString &from, const QString &to) {
-        return ++*moves != 2 && QDir().rename(from, to);
-    };
-
-    await(UpdateInstaller(failing).mountAndInstall(archive()));
-
-    EXPECT_GE(moves->load(), 3);
-    EXPECT_EQ(snapshot(appPath()), installedBefore);
-    EXPECT_EQ(applicationsFolder(), QStringList{appName + QStringLiteral(".app")});
-    EXPECT_FALSE(QFile::exists(marker()));
-    EXPECT_TRUE(extractionLeftovers().isEmpty());
-    EXPECT_EQ(log->messagesContaining(QStringLiteral("copyApp error, copyOutputString:")).size(), 1);
-    EXPECT_EQ(log->messagesContaining(QStringLiteral("InstallError.copyAppFailed")).size(), 1);
-}
 
 TEST_F(InstallerTest, anArchiveWithoutTheBundleQuitsNothing)
 {
@@ -313,3 +329,154 @@ TEST(HostOfAnotherUser, isNotAskedToQuitAndTheInstallationStops)
     const QDBusReply<bool> stillOwned = bus.connection().interface()->isServiceRegistered(host.busName());
     EXPECT_TRUE(stillOwned.value());
 }
+
+TEST_F(InstallerTest, whatAnEarlierRunLeftIsRemovedAtTheNextStartButNeverTheOnlyBundle)
+{
+    // An interrupted run's copies beside the bundle and its private folder, each with a folder
+    // that its owner may not write.
+    const auto leaveBehind = [](const QString &folder) {
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Contents/locked")));
+        QFile file(folder + QStringLiteral("/Contents/locked/file"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(QFile::setPermissions(folder + QStringLiteral("/Contents/locked"), QFile::ReadOwner | QFile::ExeOwner));
+    };
+    const QString staged = appPath() + QStringLiteral(".new-1a2b3c4d");
+    const QString old = appPath() + QStringLiteral(".old-5e6f7a8b");
+    leaveBehind(staged);
+    leaveBehind(temp.filePath(QStringLiteral("tmp/navello-update-Ab12Cd")));
+    // Without an installed bundle, the one put aside is the product.
+    ASSERT_TRUE(QDir().rename(appPath(), old));
+
+    await(UpdateInstaller(options()).removeLeftovers());
+
+    EXPECT_EQ(applicationsFolder(), QStringList{QFileInfo(old).fileName()});
+    EXPECT_EQ(snapshot(old), installedBefore);
+    EXPECT_TRUE(extractionLeftovers().isEmpty()) << extractionLeftovers().join(u' ').toStdString();
+
+    ASSERT_TRUE(QDir().mkpath(appPath()));
+    await(UpdateInstaller(options()).removeLeftovers());
+
+    EXPECT_EQ(applicationsFolder(), QStringList{appName + QStringLiteral(".app")});
+    EXPECT_EQ(log->messagesContaining(QStringLiteral("Removed what an earlier update left: ")).size(), 3);
+}
+
+namespace {
+
+// The installation as an ordinary user, for whom a folder can be out of reach.
+class UnprivilegedInstallerTest : public InstallerTest
+{
+public:
+    void SetUp() override
+    {
+        TestSupport::runAsUnprivilegedUser(ranElsewhere);
+        if (!ranElsewhere)
+            InstallerTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (!ranElsewhere)
+            InstallerTest::TearDown();
+    }
+
+    bool ranElsewhere = false;
+};
+
+} // namespace
+
+TEST_F(UnprivilegedInstallerTest, anApplicationsFolderThatCannotBeWrittenQuitsNothing)
+{
+    if (ranElsewhere)
+        return;
+    writeSignedUpdate(bundleEntries(appName, QStringLiteral("2.0.0")));
+    const QString applications = root.filePath(QStringLiteral("Applications"));
+    const QFile::Permissions writable = QFile::permissions(applications);
+    ASSERT_TRUE(QFile::setPermissions(applications, writable & ~(QFile::WriteOwner | QFile::WriteUser)));
+
+    const InstallOutcome outcome = await(UpdateInstaller(options()).mountAndInstall(archive()));
+    QFile::setPermissions(applications, writable);
+
+    EXPECT_EQ(outcome, InstallOutcome::notInstalled);
+    EXPECT_TRUE(host.isRunning());
+    EXPECT_EQ(snapshot(appPath()), installedBefore);
+    EXPECT_EQ(applicationsFolder(), QStringList{appName + QStringLiteral(".app")});
+    EXPECT_TRUE(extractionLeftovers().isEmpty()) << extractionLeftovers().join(u' ').toStdString();
+    EXPECT_EQ(log->messagesContaining(QStringLiteral("copyApp error, copyOutputString:")).size(), 1);
+    EXPECT_EQ(log->messagesContaining(QStringLiteral("InstallError.copyAppFailed")).size(), 1);
+}
+
+TEST_F(UnprivilegedInstallerTest, aBundleWithAReadOnlyFolderInstallsAndLeavesNothingBehind)
+{
+    if (ranElsewhere)
+        return;
+    writeSignedUpdate(goodBundleWith({appName + QStringLiteral(".app/Contents/Resources/locked"), Kind::folder, {}, {}, 0555}));
+
+    EXPECT_EQ(await(UpdateInstaller(options()).mountAndInstall(archive())), InstallOutcome::installed);
+
+    EXPECT_TRUE(QFileInfo(appPath() + QStringLiteral("/Contents/Resources/locked")).isDir());
+    EXPECT_EQ(relaunchedVersion(), QByteArray("2.0.0"));
+    EXPECT_EQ(applicationsFolder(), QStringList{appName + QStringLiteral(".app")});
+    EXPECT_TRUE(extractionLeftovers().isEmpty()) << extractionLeftovers().join(u' ').toStdString();
+    EXPECT_TRUE(log->messagesContaining(QStringLiteral("[ERROR]")).isEmpty());
+}
+
+namespace {
+
+struct AfterQuitCase
+{
+    const char *name;
+    // The renames that fail, counted from the first: the installed bundle aside, the new one into
+    // place, then the way back.
+    QList<int> failingMoves;
+    bool newProgramCannotStart = false;
+    InstallOutcome outcome = InstallOutcome::rolledBack;
+};
+
+void PrintTo(const AfterQuitCase &failure, std::ostream *out)
+{
+    *out << failure.name;
+}
+
+} // namespace
+
+class FailureAfterTheQuit : public UnprivilegedInstallerTest, public ::testing::WithParamInterface<AfterQuitCase>
+{
+};
+
+TEST_P(FailureAfterTheQuit, startsTheInstalledBundleAgainByteForByte)
+{
+    if (ranElsewhere)
+        return;
+    QList<ArchiveEntry> entries = bundleEntries(appName, QStringLiteral("2.0.0"));
+    for (ArchiveEntry &entry : entries) {
+        if (GetParam().newProgramCannotStart && entry.path.endsWith(QStringLiteral("/MacOS/") + appName))
+            entry.mode = 0644;
+    }
+    writeSignedUpdate(entries);
+    InstallerOptions failing = options();
+    auto moves = std::make_shared<std::atomic<int>>(0);
+    failing.moveFolder = [moves, failingMoves = GetParam().failingMoves](const QString &from, const QString &to) {
+        return !failingMoves.contains(++*moves) && QDir().rename(from, to);
+    };
+
+    EXPECT_EQ(await(UpdateInstaller(failing).mountAndInstall(archive())), GetParam().outcome);
+
+    EXPECT_TRUE(host.waitForExit());
+    EXPECT_EQ(relaunchedVersion(), QByteArray("1.0.0"));
+    EXPECT_TRUE(waitUntil([&] { return hostIsOnTheBus(); }));
+    const QStringList applications = applicationsFolder();
+    ASSERT_EQ(applications.size(), 1);
+    EXPECT_EQ(snapshot(root.filePath(QStringLiteral("Applications/") + applications.first())), installedBefore);
+    EXPECT_EQ(applications.first() == appName + QStringLiteral(".app"), GetParam().outcome == InstallOutcome::rolledBack);
+    EXPECT_TRUE(extractionLeftovers().isEmpty()) << extractionLeftovers().join(u' ').toStdString();
+    EXPECT_FALSE(QFile::exists(archive()));
+    const QString said = GetParam().outcome == InstallOutcome::rolledBack ? QStringLiteral("put back and started again")
+                                                                          : QStringLiteral("could not be put back in its place; it is at ");
+    EXPECT_EQ(log->messagesContaining(said).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, FailureAfterTheQuit,
+                         ::testing::Values(AfterQuitCase{"newBundleCannotMoveIn", {2}},
+                                           AfterQuitCase{"newProgramCannotStart", {}, true},
+                                           AfterQuitCase{"installedBundleCannotMoveBack", {2, 3}, false, InstallOutcome::rollbackFailed}),
+                         [](const ::testing::TestParamInfo<AfterQuitCase> &info) { return info.param.name; });
