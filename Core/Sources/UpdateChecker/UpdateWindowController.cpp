@@ -58,6 +58,9 @@ bool UpdateWindowController::isShown() const
 
 void UpdateWindowController::showNewVersion(const QString &version, const QUrl &from, const QString &to, FinishHandler finished)
 {
+    // Every download writes the same file: a second one would race the running one on it.
+    if (windowState_->status() == InstallStatus::downloading)
+        return;
     windowState_->offer(version);
     windowState_->setOnOk([this, from, to, finished] {
         switch (windowState_->status()) {

@@ -33,7 +33,7 @@ public:
     bool isShown() const;
 
     // Offers the version: its main button downloads `from` to `to` (and the signature at
-    // `from` + ".minisig" to `to` + ".minisig").
+    // `from` + ".minisig" to `to` + ".minisig"). Ignored while a download runs, which goes on.
     void showNewVersion(const QString &version, const QUrl &from, const QString &to, FinishHandler finished);
     void showUpToDate(const QString &version);
     void closeWindow();

@@ -1,5 +1,6 @@
 #include "UpdateFixtures.h"
 
+#include <UpdateChecker/DownloadManager.h>
 #include <UpdateChecker/UpdateManager.h>
 
 #include <Support/AgentServiceSupport/AgentControllerFixture.h>
@@ -9,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -26,6 +29,14 @@ namespace {
 
 const QString appName = QStringLiteral("ferrowinNavello");
 const QString installedVersion = QStringLiteral("3.1.0");
+
+// An answer to an update check that first announces the version at the address.
+TestSupport::StandInAgent::Json announcing(const QString &version, const QString &distUrl)
+{
+    return {{"notifications", {{{"method", "ferrowin/new-version"},
+                                {"params", {{"version", version.toStdString()}, {"distUrl", distUrl.toStdString()}}}}}},
+            {"result", {{"result", true}}}};
+}
 
 // The manager over the stand-in agent, in a main bundle of the test's own that names the
 // installed version, with an installed bundle and a host to replace in folders of the test's own.
@@ -51,11 +62,7 @@ protected:
     // true; later checks with true alone.
     void announceOnCheck(const QString &version, const QString &distUrl)
     {
-        const TestSupport::StandInAgent::Json announcing = {
-            {"notifications", {{{"method", "ferrowin/new-version"},
-                                {"params", {{"version", version.toStdString()}, {"distUrl", distUrl.toStdString()}}}}}},
-            {"result", {{"result", true}}}};
-        answerCheck({announcing, {{"result", {{"result", true}}}}});
+        answerCheck({announcing(version, distUrl), {{"result", {{"result", true}}}}});
     }
 
     void answerCheck(const TestSupport::StandInAgent::Json &behaviour)
@@ -240,6 +247,39 @@ TEST_F(UpdateManagerTest, aSignatureLargerThanAnyMinisignFileFailsTheDownload)
     EXPECT_EQ(agent.log->messagesContaining(QStringLiteral("message: 下载失败：the download is larger than 65536 bytes")).size(), 1)
         << errorLines().join(u'\n').toStdString();
     EXPECT_FALSE(QFile::exists(UpdateManager::downloadTarget() + QStringLiteral(".minisig")));
+}
+
+TEST_F(UpdateManagerTest, anAnnouncementOrAStartDuringTheDownloadLeavesItAndTheWindowAsTheyAre)
+{
+    server.on("GET", "/2.0.0/update.tar.gz", CannedReply::stalled());
+    server.on("GET", "/2.0.0/update.tar.gz.minisig", CannedReply::withStatus(200, "a signature"));
+    answerCheck({announcing(QStringLiteral("2.0.0"), server.urlString(QStringLiteral("/2.0.0/update.tar.gz"))),
+                 {{"result", {{"result", true}}}},
+                 announcing(QStringLiteral("2.0.1"), server.urlString(QStringLiteral("/2.0.1/update.tar.gz"))),
+                 {{"result", {{"result", true}}}}});
+    startManager();
+    checkAndSettle();
+    state().pressOk();
+    ASSERT_TRUE(waitUntil([&] { return server.stalledCount() == 1; }));
+
+    checkAndSettle();
+    EXPECT_EQ(state().version(), QStringLiteral("2.0.0"));
+    EXPECT_EQ(state().status(), InstallStatus::downloading);
+    state().pressOk();
+
+    server.answerStalled(CannedReply::withStatus(200, "an archive"));
+    // Every download that started has ended, and so has said what it asked the server for.
+    ASSERT_TRUE(waitUntil([&] {
+        return state().status() != InstallStatus::downloading
+               && DownloadManager::sharedNetwork().findChildren<QNetworkReply *>().isEmpty();
+    }));
+    EXPECT_EQ(state().status(), InstallStatus::downloadSuccess);
+    EXPECT_EQ(state().version(), QStringLiteral("2.0.0"));
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/2.0.0/update.tar.gz")).size(), 1);
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("/2.0.1/update.tar.gz")).isEmpty());
+    QFile archive(UpdateManager::downloadTarget());
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    EXPECT_EQ(archive.readAll(), QByteArray("an archive"));
 }
 
 TEST_F(UpdateManagerTest, laterReportsTheCancelAndUpToDateAfterwardsReusesTheWindow)

@@ -202,7 +202,7 @@ bool LoopbackHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSo
         return true;
     }
     if (reply.neverAnswered) {
-        stalled_.push_back(std::move(responder));
+        unanswered_.emplace_back(socket, std::move(responder));
         return true;
     }
     writeHead(responder, reply);
@@ -223,6 +223,17 @@ bool LoopbackHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSo
     writeWhole(responder, reply);
     closed(recorded.path());
     return true;
+}
+
+void LoopbackHttpServer::answerStalled(const CannedReply &reply)
+{
+    for (auto &[socket, responder] : unanswered_) {
+        if (!socket)
+            continue;
+        writeHead(responder, reply);
+        writeWhole(responder, reply);
+    }
+    unanswered_.clear();
 }
 
 void LoopbackHttpServer::writeHead(QHttpServerResponder &responder, const CannedReply &reply)

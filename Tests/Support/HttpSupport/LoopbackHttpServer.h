@@ -6,6 +6,8 @@
 #include <QList>
 #include <QMutex>
 #include <QPair>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -101,7 +103,10 @@ public:
     QList<RecordedRequest> requests() const;
     QList<RecordedRequest> requestsTo(const QString &path) const;
     // How many requests are being held open by stalled(), announcing() or endless replies.
-    qsizetype stalledCount() const { return static_cast<qsizetype>(stalled_.size()); }
+    qsizetype stalledCount() const { return static_cast<qsizetype>(stalled_.size() + unanswered_.size()); }
+    // Answers the requests that stalled() holds and whose connections are still open, as a
+    // slow server would in the end.
+    void answerStalled(const CannedReply &reply);
     // The largest number of requests to the path that were waiting for their replies at once.
     int mostOpenAtOnce(const QString &path) const;
 
@@ -124,6 +129,8 @@ private:
     mutable QMutex mutex_;
     QList<RecordedRequest> requests_;
     std::vector<QHttpServerResponder> stalled_;
+    // The requests stalled() holds, with their connections, which may go first.
+    std::vector<std::pair<QPointer<QTcpSocket>, QHttpServerResponder>> unanswered_;
     std::map<QString, std::pair<int, int>> open_; // path -> (open now, most open at once)
 };
 
