@@ -148,8 +148,9 @@ void readIntoFreshFolders(benchmark::State &state, Read read)
 void BM_VerifyAndExtract(benchmark::State &state)
 {
     readIntoFreshFolders(state, [&](const QString &folder) {
-        if (!UpdateSignature::problemWith(setup->archive, setup->signature, setup->publicKey).isEmpty()
-            || !BundleArchive::extract(setup->archive, folder).isEmpty())
+        QFile archive(setup->archive);
+        if (!archive.open(QIODevice::ReadOnly) || !UpdateSignature::problemWith(archive, setup->signature, setup->publicKey).isEmpty()
+            || !BundleArchive::extract(archive, folder).isEmpty())
             state.SkipWithError("refused");
     });
 }
