@@ -1,6 +1,5 @@
 #include "UpdateFixtures.h"
 
-#include <UpdateChecker/BundleArchive.h>
 #include <UpdateChecker/FileTree.h>
 #include <UpdateChecker/UpdateArchive.h>
 
@@ -36,9 +35,7 @@ protected:
     QString extract(const QList<ArchiveEntry> &entries, const ExtractionLimits &limits = {}) const
     {
         writeArchive(archivePath(), entries);
-        QFile archive(archivePath());
-        EXPECT_TRUE(archive.open(QIODevice::ReadOnly));
-        return BundleArchive::extract(archive, folder(), limits);
+        return extractArchive(archivePath(), folder(), limits);
     }
 
     QTemporaryDir work;
@@ -255,7 +252,7 @@ protected:
 TEST_F(UpdateArchiveTest, extractsTheFileItVerifiedEvenWhenAnotherTakesItsPath)
 {
     ASSERT_TRUE(QFile::copy(archivePath(), work.filePath(QStringLiteral("signed.tar.gz"))));
-    ASSERT_TRUE(BundleArchive::extract(work.filePath(QStringLiteral("signed.tar.gz")), folder()).isEmpty());
+    ASSERT_EQ(extractArchive(work.filePath(QStringLiteral("signed.tar.gz")), folder()).toStdString(), "");
     UpdateArchive archive(archivePath());
     ASSERT_EQ(archive.verify(signaturePath(), key.publicKey()).toStdString(), "");
 

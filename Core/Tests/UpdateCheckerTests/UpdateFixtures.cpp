@@ -1,5 +1,7 @@
 #include "UpdateFixtures.h"
 
+#include <UpdateChecker/BundleArchive.h>
+
 #include <Support/AwaitHelpers.h>
 
 #include <QDirIterator>
@@ -56,6 +58,14 @@ void writeArchive(const QString &path, const QList<ArchiveEntry> &entries)
     archive_write_free(writer);
 }
 
+QString extractArchive(const QString &archivePath, const QString &folder, const ExtractionLimits &limits)
+{
+    QFile archive(archivePath);
+    if (!archive.open(QIODevice::ReadOnly))
+        return archive.errorString();
+    return BundleArchive::extract(archive, folder, limits);
+}
+
 QList<ArchiveEntry> bundleEntries(const QString &appName, const QString &version)
 {
     const QString bundle = appName + QStringLiteral(".app");
@@ -67,7 +77,7 @@ QList<ArchiveEntry> bundleEntries(const QString &appName, const QString &version
         {bundle + QStringLiteral("/Contents/MacOS"), Kind::folder, {}, {}, 0755},
         {bundle + QStringLiteral("/Contents/MacOS/") + appName, Kind::file,
          "#!/bin/sh\nprintf %s '" + version.toUtf8() + "' > \"$UPDATE_TEST_MARKER\"\n"
-         "[ -z \"$UPDATE_TEST_HOST\" ] || exec \"$UPDATE_TEST_HOST\" \"$UPDATE_TEST_HOST_NAME\"\n",
+         "[ -z \"$UPDATE_TEST_HOST\" ] || exec \"$UPDATE_TEST_HOST\" \"$UPDATE_TEST_HOST_NAME\" </dev/null >/dev/null 2>&1\n",
          {}, 0755},
         {bundle + QStringLiteral("/Contents/Resources"), Kind::folder, {}, {}, 0755},
         {bundle + QStringLiteral("/Contents/Resources/Info.plist"), Kind::symlink, {}, QStringLiteral("../Info.plist"), 0777},

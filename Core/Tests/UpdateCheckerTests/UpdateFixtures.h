@@ -1,5 +1,7 @@
 #pragma once
 
+#include <UpdateChecker/ExtractionLimits.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QList>
@@ -28,9 +30,13 @@ struct ArchiveEntry
 // Writes a gzip-compressed tar archive with exactly these entries, names and modes unchanged.
 void writeArchive(const QString &path, const QList<ArchiveEntry> &entries);
 
+// Reads the archive file into the folder with BundleArchive: why not whole, or empty.
+QString extractArchive(const QString &archivePath, const QString &folder, const ExtractionLimits &limits = {});
+
 // The entries of a bundle "<appName>.app" whose program writes "<version>" into the file named
 // by UPDATE_TEST_MARKER when it starts and then, when UPDATE_TEST_HOST names the stand-in host's
-// program, becomes that host under the bus name UPDATE_TEST_HOST_NAME.
+// program, becomes that host under the bus name UPDATE_TEST_HOST_NAME. Started detached, it keeps
+// no output of the test's open, so that a host the test failed to stop cannot hold its runner.
 QList<ArchiveEntry> bundleEntries(const QString &appName, const QString &version);
 
 // Every file, folder and link below a folder, with contents and link targets: equal snapshots
