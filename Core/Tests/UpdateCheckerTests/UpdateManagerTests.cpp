@@ -207,7 +207,7 @@ TEST_F(UpdateManagerTest, aNewVersionIsOfferedDownloadedAndInstalledThroughTheOw
     state().pressOk();
     ASSERT_TRUE(waitUntil([&] { return bool(installAction); }));
     EXPECT_FALSE(window().isShown());
-    await(installAction());
+    EXPECT_EQ(await(installAction()), InstallOutcome::installed);
 
     EXPECT_TRUE(host.waitForExit());
     QFile installed(installs.filePath(QStringLiteral("Applications/") + appName + QStringLiteral(".app/Contents/Info.plist")));
@@ -215,6 +215,18 @@ TEST_F(UpdateManagerTest, aNewVersionIsOfferedDownloadedAndInstalledThroughTheOw
     EXPECT_EQ(installed.readAll(), QByteArray("version 2.0.0"));
     EXPECT_FALSE(QFile::exists(UpdateManager::downloadTarget()));
     EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+}
+
+TEST_F(UpdateManagerTest, startingRemovesWhatAnEarlierInstallationLeftBesideTheBundle)
+{
+    const QString bundle = installs.filePath(QStringLiteral("Applications/") + appName + QStringLiteral(".app"));
+    const QString staged = bundle + QStringLiteral(".new-1a2b3c4d");
+    ASSERT_TRUE(QDir().mkpath(bundle) && QDir().mkpath(staged + QStringLiteral("/Contents")));
+
+    startManager();
+
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(staged); }));
+    EXPECT_TRUE(QFileInfo(bundle).isDir());
 }
 
 TEST_F(UpdateManagerTest, aFailedDownloadIsLoggedAndClosingTheWindowReportsTheCancel)
