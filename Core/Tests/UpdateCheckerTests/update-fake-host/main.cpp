@@ -1,6 +1,8 @@
 // A stand-in for the running host application: owns the bus name given as its argument on the
 // session bus and serves "<name>.Application" "Quit" at "/Application", replying and then
-// quitting. Prints "ready" once the name is its own.
+// quitting, and quitting when the bus goes. Prints "ready" once the name is its own.
+#include <XPCShared/QuitWhenBusIsLost.h>
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -41,7 +43,8 @@ int main(int argc, char **argv)
     const QString name = QString::fromLocal8Bit(argv[1]);
     QDBusConnection bus = QDBusConnection::sessionBus();
     QuitHandler handler(name + QStringLiteral(".Application"));
-    if (!bus.registerVirtualObject(QStringLiteral("/Application"), &handler) || !bus.registerService(name))
+    // A host that a failed test left behind goes with the test's bus.
+    if (!bus.registerVirtualObject(QStringLiteral("/Application"), &handler) || !bus.registerService(name) || !quitWhenBusIsLost(bus))
         return 3;
     std::puts("ready");
     std::fflush(stdout);
