@@ -144,14 +144,6 @@ bool BundleArchive::staysInside(const QString &entryPath)
     return !parts.contains(QStringLiteral(".."));
 }
 
-QString BundleArchive::extract(const QString &archivePath, const QString &folder, const ExtractionLimits &limits)
-{
-    QFile archive(archivePath);
-    if (!archive.open(QIODevice::ReadOnly))
-        return unreadable(archive);
-    return extract(archive, folder, limits);
-}
-
 QString BundleArchive::extract(QFile &archive, const QString &folder, const ExtractionLimits &limits)
 {
     if (!archive.seek(0))

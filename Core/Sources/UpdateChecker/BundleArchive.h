@@ -20,8 +20,6 @@ public:
     // Why the open archive was not read whole: empty when every entry is in the folder. Reads
     // the file from its start. Blocks on the files; call it off the event loop's thread.
     static QString extract(QFile &archive, const QString &folder, const ExtractionLimits &limits = {});
-    // The same for the archive file at the path.
-    static QString extract(const QString &archivePath, const QString &folder, const ExtractionLimits &limits = {});
 
     // Whether a path inside the archive stays inside the folder it is read into.
     static bool staysInside(const QString &entryPath);

@@ -1,6 +1,5 @@
 #include "UpdateFixtures.h"
 
-#include <UpdateChecker/BundleArchive.h>
 #include <UpdateChecker/HostApplication.h>
 #include <UpdateChecker/InstallError.h>
 #include <UpdateChecker/UpdateInstaller.h>
@@ -79,7 +78,7 @@ public:
 
     static bool extractInto(const QString &archive, const QString &folder)
     {
-        return BundleArchive::extract(archive, folder).isEmpty();
+        return extractArchive(archive, folder).isEmpty();
     }
 
     QString appPath() const { return root.filePath(QStringLiteral("Applications/") + appName + QStringLiteral(".app")); }
