@@ -67,6 +67,15 @@ public:
         return QDBusConnection::sessionBus().interface()->isServiceRegistered(host.busName()).value();
     }
 
+    void expectTheNewVersionStartedWithNothingLeft()
+    {
+        EXPECT_EQ(relaunchedVersion(), QByteArray("2.0.0"));
+        EXPECT_FALSE(QFile::exists(archive()));
+        EXPECT_EQ(applicationsFolder(), QStringList{appName + QStringLiteral(".app")});
+        EXPECT_TRUE(extractionLeftovers().isEmpty()) << extractionLeftovers().join(u' ').toStdString();
+        EXPECT_TRUE(log->messagesContaining(QStringLiteral("[ERROR]")).isEmpty());
+    }
+
     // The version whose program was started, once one was.
     QByteArray relaunchedVersion() const
     {
@@ -126,13 +135,9 @@ TEST_F(InstallerTest, aGoodArchiveQuitsTheHostSwapsTheBundleInRelaunchesItAndDel
     writeArchive(temp.filePath(QStringLiteral("expected.tar.gz")), bundleEntries(appName, QStringLiteral("2.0.0")));
     ASSERT_TRUE(extractInto(temp.filePath(QStringLiteral("expected.tar.gz")), expected.path()));
     EXPECT_EQ(snapshot(appPath()), snapshot(expected.filePath(appName + QStringLiteral(".app"))));
-    EXPECT_EQ(relaunchedVersion(), QByteArray("2.0.0"));
+    expectTheNewVersionStartedWithNothingLeft();
     EXPECT_TRUE(waitUntil([&] { return hostIsOnTheBus(); }));
-    EXPECT_FALSE(QFile::exists(archive()));
     EXPECT_FALSE(QFile::exists(archive() + QStringLiteral(".minisig")));
-    EXPECT_EQ(applicationsFolder(), QStringList{appName + QStringLiteral(".app")});
-    EXPECT_TRUE(extractionLeftovers().isEmpty()) << extractionLeftovers().join(u' ').toStdString();
-    EXPECT_TRUE(log->messagesContaining(QStringLiteral("[ERROR]")).isEmpty());
 }
 
 namespace {
@@ -413,10 +418,7 @@ TEST_F(UnprivilegedInstallerTest, aBundleWithAReadOnlyFolderInstallsAndLeavesNot
     EXPECT_EQ(await(UpdateInstaller(options()).mountAndInstall(archive())), InstallOutcome::installed);
 
     EXPECT_TRUE(QFileInfo(appPath() + QStringLiteral("/Contents/Resources/locked")).isDir());
-    EXPECT_EQ(relaunchedVersion(), QByteArray("2.0.0"));
-    EXPECT_EQ(applicationsFolder(), QStringList{appName + QStringLiteral(".app")});
-    EXPECT_TRUE(extractionLeftovers().isEmpty()) << extractionLeftovers().join(u' ').toStdString();
-    EXPECT_TRUE(log->messagesContaining(QStringLiteral("[ERROR]")).isEmpty());
+    expectTheNewVersionStartedWithNothingLeft();
 }
 
 namespace {
