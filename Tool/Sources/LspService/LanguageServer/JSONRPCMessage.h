@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <exception>
 #include <optional>
 #include <variant>
 
@@ -40,14 +41,26 @@ public:
     {
         JSONRPCResponseError error;
     };
-    using Value = std::variant<JSONRPCRequest, JSONRPCNotification, Response, NullIdError>;
+    // A response that breaks the envelope's rules but names its request by a number or text id:
+    // that request ends with the error.
+    struct FailedResponse
+    {
+        JSONId id;
+        std::exception_ptr error;
+    };
+    using Value = std::variant<JSONRPCRequest, JSONRPCNotification, Response, NullIdError, FailedResponse>;
 
     // The message must be an object whose "jsonrpc" is a text, "2.0" or it fails with
     // JSONRPCProtocolError::unsupportedVersion. With an "id": a null id needs an "error" object;
     // otherwise the id is a number or a text and the message is a request when it has a text
     // "method", else a response. Without an "id" it is a notification with a text "method".
-    // Anything else fails with a JSONCodingError.
+    // Anything else fails with a JSONCodingError, except an object without "method" whose "id"
+    // is a number or a text: that is a FailedResponse carrying the error.
     static Value decode(const QByteArray &data);
     // The same, for a message already parsed.
     static Value decode(const nlohmann::json &message);
+
+    // Throws unless the message's "jsonrpc" is the text "2.0": JSONRPCProtocolError::unsupportedVersion
+    // for other text, nlohmann's exception when it is missing or not text.
+    static void requireVersion(const nlohmann::json &message);
 };

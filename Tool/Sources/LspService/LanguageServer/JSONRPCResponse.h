@@ -3,6 +3,7 @@
 #include "JSONCodingError.h"
 #include "JSONId.h"
 #include "JSONRPCCoding.h"
+#include "JSONRPCMessage.h"
 #include "JSONRPCProtocolError.h"
 #include "JSONRPCResponseError.h"
 
@@ -31,10 +32,7 @@ struct JSONRPCResponse
     static JSONRPCResponse decode(nlohmann::json message)
     {
         try {
-            const nlohmann::json &version = message.at("jsonrpc");
-            // A version that is not text fails in get<QString>() as a mistyped member.
-            if (!version.is_string() || version.get_ref<const std::string &>() != "2.0")
-                throw JSONRPCProtocolError::unsupportedVersion(version.get<QString>());
+            JSONRPCMessage::requireVersion(message);
             JSONId id = message.at("id").get<JSONId>();
 
             const auto error = message.find("error");

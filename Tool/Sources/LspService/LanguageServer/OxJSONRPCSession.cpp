@@ -240,13 +240,15 @@ void OxJSONRPCSession::handleData(const QByteArray &data)
         };
         events_->yield(SessionEvent{SessionEvent::Request{std::move(*request), std::move(replyFunction), data}});
     } else if (auto *response = std::get_if<JSONRPCMessage::Response>(&message)) {
-        handleResponse(response->id, data, std::move(parsed));
+        handleResponse(response->id, data, UntypedResponse{response->id, data, std::move(parsed)});
+    } else if (auto *failed = std::get_if<JSONRPCMessage::FailedResponse>(&message)) {
+        handleResponse(failed->id, data, failed->error);
     } else {
         publishError(std::make_exception_ptr(std::get<JSONRPCMessage::NullIdError>(message).error));
     }
 }
 
-void OxJSONRPCSession::handleResponse(const JSONId &id, const QByteArray &data, nlohmann::json message)
+void OxJSONRPCSession::handleResponse(const JSONId &id, const QByteArray &data, ResponderOutcome outcome)
 {
     const QString key = id.key();
     // take() rather than erase(): erase() looks for the next entry of a mostly empty table.
@@ -255,9 +257,11 @@ void OxJSONRPCSession::handleResponse(const JSONId &id, const QByteArray &data, 
         // A cancelled request's waiter has gone; its answer is no surprise.
         if (cancelledKeys_.remove(key))
             return;
+        if (const auto *failure = std::get_if<std::exception_ptr>(&outcome))
+            std::rethrow_exception(*failure);
         throw ProtocolTransportError::unexpectedResponse(data);
     }
-    responder(UntypedResponse{id, data, std::move(message)});
+    responder(std::move(outcome));
 }
 
 void OxJSONRPCSession::handleChannelClosed()

@@ -172,7 +172,9 @@ private:
     // the channel's write error. Holds the session only to start the write.
     static QCoro::Task<void> writeMessage(std::weak_ptr<OxJSONRPCSession> session, QByteArray message, DataChannel::Delivery delivery);
     void handleData(const QByteArray &data);
-    void handleResponse(const JSONId &id, const QByteArray &data, nlohmann::json message);
+    // Hands the outcome to the request with the id. Without one, the answer of a cancelled request
+    // is dropped; any other throws: a failure its error, a response unexpectedResponse.
+    void handleResponse(const JSONId &id, const QByteArray &data, ResponderOutcome outcome);
     void handleChannelClosed();
     // Takes the responder out of the table and calls it, if it is still there.
     void failRequest(const QString &key, std::exception_ptr error);
