@@ -15,6 +15,7 @@
 #include <Preferences/UserDefaults.h>
 #include <XPCShared/ExtensionServiceRequestType.h>
 #include <XPCShared/ExtensionServiceRequests.h>
+#include <XPCShared/JsonBody.h>
 #include <XPCShared/XPCBusError.h>
 #include <XPCShared/XPCRequestHandlerHitError.h>
 #include <XPCShared/XPCRequestNotHandledError.h>
@@ -25,19 +26,8 @@
 #include <QPromise>
 #include <QTimer>
 
-#include <stdexcept>
 
 namespace {
-
-EditorContent decodedEditorContent(const QByteArray &bytes)
-{
-    try {
-        return nlohmann::json::parse(bytes.begin(), bytes.end()).get<EditorContent>();
-    } catch (const nlohmann::json::exception &) {
-        // The parser's text quotes the input, which is the user's code.
-        throw std::invalid_argument("The editor content is no editor state in JSON.");
-    }
-}
 
 // The editor content carries no file, so the agent knows it under one address per kind of
 // document; each call reports the whole text anew.
@@ -155,7 +145,7 @@ QCoro::Task<std::vector<CodeSuggestion>> ExtensionService::suggestionsFor(Editor
 
 QCoro::Task<QVariantList> ExtensionService::getSuggestedCode(QDBusMessage call)
 {
-    const EditorContent editorContent = decodedEditorContent(call.arguments().value(0).toByteArray());
+    const EditorContent editorContent = JsonBody::decode<EditorContent>(call.arguments().value(0).toByteArray());
     std::vector<CodeSuggestion> suggestions = co_await suggestionsFor(editorContent);
     offeredDocument_ = documentAddressOf(editorContent);
     offeredSuggestions_ = suggestions;
@@ -184,7 +174,7 @@ QCoro::Task<QVariantList> ExtensionService::getSuggestionRejectedCode(QDBusMessa
 
 QCoro::Task<QVariantList> ExtensionService::prefetchRealtimeSuggestions(QDBusMessage call)
 {
-    co_await suggestionsFor(decodedEditorContent(call.arguments().value(0).toByteArray()));
+    co_await suggestionsFor(JsonBody::decode<EditorContent>(call.arguments().value(0).toByteArray()));
     co_return QVariantList{};
 }
 
@@ -236,7 +226,8 @@ QCoro::Task<QVariantList> ExtensionService::getXPCServiceVersion(QDBusMessage)
 
 QCoro::Task<QVariantList> ExtensionService::loginFromLocal(QDBusMessage)
 {
-    const std::shared_ptr<AuthenticatedSession> session = AccountKeychain().loadSession();
+    AccountKeychain keychain;
+    const std::shared_ptr<AuthenticatedSession> session = co_await keychain.loadSession();
     if (!session)
         co_return loginReply(false, QStringLiteral("No stored session to sign in with."));
     const auto [success, message] = co_await OrvantaCloudAuthManager::shared().doAuthFromLocal(session);
@@ -259,7 +250,8 @@ QCoro::Task<QVariantList> ExtensionService::logout(QDBusMessage)
         agentFailure = std::current_exception();
     }
     // The user asked to be signed out: whatever the agent said, nothing of the session stays.
-    AccountKeychain().clearSession();
+    AccountKeychain keychain;
+    co_await keychain.clearSession();
     sharedUserDefaults()->set(false, &UserDefaultPreferenceKeys::isLogin);
     if (agentFailure)
         std::rethrow_exception(agentFailure);
@@ -312,7 +304,8 @@ QCoro::Task<QVariantList> ExtensionService::quit(QDBusMessage)
 
 QCoro::Task<QVariantList> ExtensionService::getAccount(QDBusMessage)
 {
-    const std::shared_ptr<AuthenticatedSession> session = AccountKeychain().loadSession();
+    AccountKeychain keychain;
+    const std::shared_ptr<AuthenticatedSession> session = co_await keychain.loadSession();
     if (!session)
         co_return QVariantList{QString()};
     nlohmann::json account = *session;
@@ -325,8 +318,9 @@ QCoro::Task<QVariantList> ExtensionService::getAccount(QDBusMessage)
 QCoro::Task<QVariantList> ExtensionService::setAccount(QDBusMessage call)
 {
     const QString session = call.arguments().value(0).toString();
+    AccountKeychain keychain;
     if (call.arguments().value(1).toBool()) {
-        AccountKeychain().clearSession();
+        co_await keychain.clearSession();
         co_return QVariantList{true};
     }
     const nlohmann::json parsed = nlohmann::json::parse(session.toStdString(), nullptr, false);
@@ -335,6 +329,6 @@ QCoro::Task<QVariantList> ExtensionService::setAccount(QDBusMessage call)
     } catch (const nlohmann::json::exception &) {
         co_return QVariantList{false};
     }
-    AccountKeychain().saveSession(session);
+    co_await keychain.saveSession(session);
     co_return QVariantList{true};
 }

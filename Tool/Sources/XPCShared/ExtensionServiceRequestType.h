@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JsonBody.h"
 #include "XPCRequestHandlerHitError.h"
 
 #include <Utils/DetachedTask.h>
@@ -43,7 +44,7 @@ void handle(const QString &endpoint, const QByteArray &requestBody, ExtensionSer
         return;
     std::optional<R> request;
     try {
-        request = nlohmann::json::parse(requestBody.begin(), requestBody.end()).template get<R>();
+        request = JsonBody::decode<R>(requestBody);
     } catch (...) {
         reply(std::nullopt, std::current_exception());
         throw XPCRequestHandlerHitError();

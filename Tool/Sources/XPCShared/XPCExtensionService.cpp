@@ -1,6 +1,7 @@
 #include "XPCExtensionService.h"
 
 #include "AwaitSingleReply.h"
+#include "JsonBody.h"
 #include "NoDataError.h"
 #include "XPCReplyArguments.h"
 
@@ -24,7 +25,7 @@ std::optional<UpdatedContent> updatedContent(const QDBusMessage &reply)
     const std::optional<QByteArray> data = XPCReplyArguments::data(reply, 0);
     if (!data)
         return std::nullopt;
-    return nlohmann::json::parse(data->begin(), data->end()).get<UpdatedContent>();
+    return JsonBody::decode<UpdatedContent>(*data);
 }
 
 QByteArray encoded(const EditorContent &editorContent)
@@ -304,6 +305,6 @@ QCoro::Task<nlohmann::json> XPCExtensionService::sendRequest(QString endpoint, s
         const std::optional<QByteArray> data = XPCReplyArguments::data(reply, 0);
         if (!data)
             throw NoDataError();
-        return nlohmann::json::parse(data->begin(), data->end());
+        return JsonBody::parse(*data);
     });
 }

@@ -106,7 +106,7 @@ TEST(RequestDispatch, ABodyThatIsNoJsonIsAnsweredWithTheDecodingErrorBeforeTheHi
                  XPCRequestHandlerHitError);
     EXPECT_EQ(reply.calls, 1);
     EXPECT_FALSE(reply.data);
-    EXPECT_THROW(std::rethrow_exception(reply.error), json::exception);
+    EXPECT_THROW(std::rethrow_exception(reply.error), std::invalid_argument);
 }
 
 TEST(RequestDispatch, AHandlerThatThrowsIsAnsweredWithItsErrorAfterTheHitSignal)
