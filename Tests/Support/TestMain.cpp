@@ -28,6 +28,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
+    // Tests look at the debug lines the product logs; the tests of the setting itself start
+    // processes of their own.
+    qputenv("NAVELLO_DEBUG_LOG", "1");
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
     const int result = RUN_ALL_TESTS();

@@ -23,7 +23,8 @@ public:
     }
 };
 
-// The process-wide unified log: the systemd journal unless a sink was installed.
+// The process-wide unified log: the systemd journal unless a sink was installed. Debug entries
+// reach the sink only when the process started with NAVELLO_DEBUG_LOG=1.
 class OsLog
 {
 public:
