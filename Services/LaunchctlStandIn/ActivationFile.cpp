@@ -35,9 +35,15 @@ bool ActivationFile::isBusName(const QString &name)
     });
 }
 
+// The bus reads an Exec value in two steps: the service file's reader first takes backslash
+// escapes (and drops the whole file at one it does not know, such as \'), then the value is split
+// into words as a shell would, without expanding anything. So the program goes in single quotes,
+// inside which the splitter keeps every character, a quote in it closes them, is given in double
+// quotes and opens them again, and every backslash is doubled for the reader.
 QString ActivationFile::quotedForExec(const QString &program)
 {
-    return QLatin1Char('\'') + QString(program).replace(QLatin1String("'"), QLatin1String("'\\''")) + QLatin1Char('\'');
+    QString word = QLatin1Char('\'') + QString(program).replace(QLatin1String("'"), QLatin1String(R"('"'"')")) + QLatin1Char('\'');
+    return word.replace(QLatin1String("\\"), QLatin1String(R"(\\)"));
 }
 
 QByteArray ActivationFile::content() const

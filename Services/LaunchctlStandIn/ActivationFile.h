@@ -15,7 +15,7 @@ public:
     // $XDG_DATA_HOME/dbus-1/services/<label>.service
     static QString pathFor(const QString &label);
     static bool isBusName(const QString &name);
-    // The program as one word of an Exec line: single-quoted, a quote written as '\''.
+    // The program as the value of an Exec line that the bus splits into this one word.
     static QString quotedForExec(const QString &program);
 
     QByteArray content() const;

@@ -278,7 +278,7 @@ TEST(LaunchctlStandIn, LoadWritesTheActivationFileAndUnloadRemovesIt)
         EXPECT_EQ(launchctl.exitCode(), 0) << launchctl.readAllStandardOutput().toStdString();
     };
     run(QStringLiteral("load"));
-    EXPECT_EQ(readAll(activation), "[D-BUS Service]\nName=" + label.toUtf8() + "\nExec='/opt/My Tools/it'\\''s here/CommunicationBridge'\n");
+    EXPECT_EQ(readAll(activation), "[D-BUS Service]\nName=" + label.toUtf8() + "\nExec='/opt/My Tools/it'\"'\"'s here/CommunicationBridge'\n");
     run(QStringLiteral("unload"));
     EXPECT_FALSE(QFile::exists(activation));
 }
