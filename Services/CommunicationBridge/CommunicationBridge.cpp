@@ -1,10 +1,12 @@
 #include "CommunicationBridge.h"
 
 #include <Logger/Logger.h>
+#include <Utils/DetachedTask.h>
 #include <XPCShared/BusDaemonCall.h>
 #include <XPCShared/XPCBusError.h>
 
 #include <QCoreApplication>
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QDBusServiceWatcher>
 #include <QDeadlineTimer>
@@ -39,6 +41,38 @@ QCoro::Task<std::optional<QString>> CommunicationBridge::launchExtensionServiceI
     // Copies: GCC 12 moves a data member that co_return names out of its object.
     if (const std::optional<QString> known = endpoint_)
         co_return known;
+    // Two callers that both found no service would otherwise both start one; the later start
+    // would disown the earlier, whose report is then refused.
+    if (!launch_) {
+        QPromise<std::optional<QString>> outcome;
+        launch_ = outcome.future();
+        outcome.start();
+        startDetached(launch(this, std::move(outcome)));
+    }
+    const QFuture<std::optional<QString>> running = *launch_;
+    co_return co_await running;
+}
+
+QCoro::Task<void> CommunicationBridge::launch(QPointer<CommunicationBridge> bridge, QPromise<std::optional<QString>> outcome)
+{
+    std::optional<QString> endpoint;
+    std::exception_ptr failure;
+    try {
+        endpoint = co_await bridge->adoptOrStartService();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (bridge)
+        bridge->launch_.reset();
+    if (failure)
+        outcome.setException(failure);
+    else
+        outcome.addResult(endpoint);
+    outcome.finish();
+}
+
+QCoro::Task<std::optional<QString>> CommunicationBridge::adoptOrStartService()
+{
     if (!startedServiceRuns()) {
         if (const std::optional<QString> running = co_await adoptRunningService())
             co_return running;

@@ -5,8 +5,10 @@
 
 #include <QCoro/QCoroTask>
 #include <QDBusMessage>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <QStringList>
 #include <QVariantList>
 
@@ -41,6 +43,7 @@ public:
     // Answers one call of the protocol with the reply's arguments.
     QCoro::Task<QVariantList> handle(const XPCProtocol::Method &method, QDBusMessage call);
 
+    // One launch runs at a time; a call that comes meanwhile shares its outcome.
     QCoro::Task<std::optional<QString>> launchExtensionServiceIfNeeded();
 
 Q_SIGNALS:
@@ -48,6 +51,8 @@ Q_SIGNALS:
     void serviceChanged();
 
 private:
+    static QCoro::Task<void> launch(QPointer<CommunicationBridge> bridge, QPromise<std::optional<QString>> outcome);
+    QCoro::Task<std::optional<QString>> adoptOrStartService();
     // Accepts the report only from the process this bridge started, about itself.
     QCoro::Task<void> updateServiceEndpoint(QString caller, QString endpoint);
     QCoro::Task<std::optional<QString>> adoptRunningService();
@@ -60,6 +65,7 @@ private:
 
     CommunicationBridgeOptions options_;
     std::optional<QString> endpoint_;
+    std::optional<QFuture<std::optional<QString>>> launch_;
     std::optional<qint64> startedProcess_;
     QPointer<QSocketNotifier> startedProcessWatch_;
     QPointer<QDBusServiceWatcher> endpointWatcher_;

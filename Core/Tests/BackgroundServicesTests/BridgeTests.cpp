@@ -1,0 +1,37 @@
+#include "RunningServices.h"
+
+#include <XPCShared/XPCCommunicationBridge.h>
+
+#include <QCoro/QCoroTask>
+
+#include <vector>
+
+namespace {
+
+using namespace TestSupport;
+
+// Callers that find the bridge cold at the same moment: the first start serves them all, so one
+// extension service runs and every caller gets its endpoint.
+TEST(Bridge, ConcurrentFirstLaunchesShareOneService)
+{
+    RunningServices services;
+    std::vector<std::unique_ptr<XPCCommunicationBridge>> clients;
+    std::vector<QCoro::Task<std::optional<XPCListenerEndpoint>>> launches;
+    for (int caller = 0; caller < 3; ++caller) {
+        clients.push_back(std::make_unique<XPCCommunicationBridge>(Logger::client()));
+        launches.push_back(clients.back()->launchExtensionServiceIfNeeded());
+    }
+    std::vector<std::optional<XPCListenerEndpoint>> endpoints;
+    for (auto &launch : launches)
+        endpoints.push_back(await(std::move(launch)));
+
+    const QString service = ownerOf(QDBusConnection::sessionBus(), services.product.serviceName());
+    ASSERT_FALSE(service.isEmpty());
+    for (const std::optional<XPCListenerEndpoint> &endpoint : endpoints) {
+        ASSERT_TRUE(endpoint);
+        EXPECT_EQ(endpoint->uniqueName, service);
+    }
+    EXPECT_EQ(services.product.runningProcesses(QStringLiteral("Applications/ExtensionService")).size(), 1);
+}
+
+} // namespace
