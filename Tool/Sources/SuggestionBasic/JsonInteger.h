@@ -7,8 +7,9 @@
 #include <optional>
 #include <string_view>
 
-// Reads a JSON integer that must fit in 64 signed bits. Unlike nlohmann's own conversion it
-// refuses booleans and numbers with a fraction, which a record's integer field never holds.
+// Reads a JSON number with an integral value that fits in 64 signed bits, however it is written
+// (5, 5.0, 5e0). Unlike nlohmann's own conversion it refuses booleans and numbers with a
+// fraction, which a record's integer field never holds.
 qint64 readJsonInteger(const nlohmann::json &value);
 
 // Reads a member that may be missing or null (both give an absent value) as readJsonInteger does.

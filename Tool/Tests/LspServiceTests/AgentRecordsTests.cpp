@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <limits>
 
 using nlohmann::json;
 
@@ -140,6 +141,10 @@ TEST(AgentRecords, ReadByTheStrictRules)
         {reads<DeviceCodeResponse>, R"({"deviceCode":"d","userCode":"u","verificationUri":"v","expiresAt":true,"intervalMs":5000})", false},
         {reads<DeviceCodeResponse>, R"({"deviceCode":"d","userCode":"u","verificationUri":"v","expiresAt":-9223372036854775808,"intervalMs":9223372036854775807})", true},
         {reads<DeviceCodeResponse>, R"({"deviceCode":"d","userCode":"u","verificationUri":"v","expiresAt":1,"intervalMs":9223372036854775808})", false},
+        {reads<DeviceCodeResponse>, R"({"deviceCode":"d","userCode":"u","verificationUri":"v","expiresAt":5.0,"intervalMs":1e3})", true},
+        {reads<DeviceCodeResponse>, R"({"deviceCode":"d","userCode":"u","verificationUri":"v","expiresAt":-0.0,"intervalMs":-9223372036854775808.0})", true},
+        {reads<DeviceCodeResponse>, R"({"deviceCode":"d","userCode":"u","verificationUri":"v","expiresAt":1,"intervalMs":9223372036854775808.0})", false},
+        {reads<DeviceCodeResponse>, R"({"deviceCode":"d","userCode":"u","verificationUri":"v","expiresAt":-1e19,"intervalMs":5000})", false},
         {reads<DeviceCodeResponse>, R"({"deviceCode":"d","userCode":"u","expiresAt":1,"intervalMs":2})", false},
         {reads<OpenUrlResponse>, R"({"url":null})", false},
         {reads<CompletionsResponse>, R"(null)", false},
@@ -173,6 +178,9 @@ TEST(AgentRecords, ReadByTheStrictRules)
         {reads<CompletionRequest>, completionRequestWith("uri", "null"), false},
         {reads<CompletionRequest>, completionRequestWith("eol", "1.5"), false},
         {reads<CompletionRequest>, completionRequestWith("eol", "1e20"), false},
+        {reads<CompletionRequest>, completionRequestWith("eol", "1.0e0"), true},
+        {reads<CompletionRequest>, completionRequestWith("position", R"({"line":2E1,"character":0.5})"), false},
+        {reads<CompletionRequest>, completionRequestWith("position", R"({"line":2E1,"character":-0.0})"), true},
         {reads<CompletionRequest>, completionRequestWith("indentSize", "null"), false},
         {reads<CompletionRequest>, completionRequestWith("insertSpaces", "1"), false},
         {reads<CompletionRequest>, completionRequestWith("position", nullptr), false},
@@ -199,6 +207,26 @@ TEST(AgentRecords, ReadByTheStrictRules)
     };
     for (const auto &[read, text, readable] : cases)
         EXPECT_EQ(read(text.c_str()), readable) << text;
+}
+
+// A number with an integral value reads as that integer however it is written.
+TEST(AgentRecords, ReadAnIntegralNumberAsItsInteger)
+{
+    const struct
+    {
+        const char *written;
+        qint64 read;
+    } cases[] = {
+        {"5.0", 5},
+        {"1e3", 1000},
+        {"-0.0", 0},
+        {"-2.5e1", -25},
+        {"-9223372036854775808.0", std::numeric_limits<qint64>::min()},
+    };
+    for (const auto &[written, read] : cases) {
+        const std::string text = std::string(R"({"deviceCode":"d","userCode":"u","verificationUri":"v","intervalMs":1,"expiresAt":)") + written + "}";
+        EXPECT_EQ(json::parse(text).get<DeviceCodeResponse>().expiresAt, read) << written;
+    }
 }
 
 // Absent optional members have no key; every key is the member's name.

@@ -30,6 +30,6 @@ private:
 };
 
 void to_json(nlohmann::json &json, const JSONId &id);
-// Accepts an integer (or a number with no fractional part) or a text; anything else throws
-// nlohmann's type_error.
+// Accepts a number as readJsonInteger() reads one, or a text; anything else throws nlohmann's
+// exception.
 void from_json(const nlohmann::json &json, JSONId &id);
