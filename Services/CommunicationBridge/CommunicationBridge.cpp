@@ -11,11 +11,7 @@
 #include <QDBusServiceWatcher>
 #include <QDeadlineTimer>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QTimer>
-
-#include <sys/syscall.h>
-#include <unistd.h>
 
 CommunicationBridge::CommunicationBridge(CommunicationBridgeOptions options) : options_(std::move(options))
 {
@@ -120,13 +116,8 @@ void CommunicationBridge::watchStartedProcess(qint64 processId)
     startedProcess_ = processId;
     if (startedProcessWatch_)
         startedProcessWatch_->deleteLater();
-    const int descriptor = int(::syscall(SYS_pidfd_open, pid_t(processId), 0));
-    if (descriptor < 0)
-        return;
-    auto *watch = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
-    connect(watch, &QObject::destroyed, [descriptor] { ::close(descriptor); });
-    connect(watch, &QSocketNotifier::activated, this, [this, watch] {
-        watch->setEnabled(false);
+    auto *watch = new ProcessEndWatch(processId, options_.processWatch, options_.processPollInterval, this);
+    connect(watch, &ProcessEndWatch::ended, this, [this, watch] {
         watch->deleteLater();
         if (startedProcessWatch_ != watch)
             return;

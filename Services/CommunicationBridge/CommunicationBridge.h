@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProcessEndWatch.h"
+
 #include <XPCShared/XPCConnectionOptions.h>
 #include <XPCShared/XPCProtocol.h>
 
@@ -16,7 +18,6 @@
 #include <optional>
 
 class QDBusServiceWatcher;
-class QSocketNotifier;
 
 struct CommunicationBridgeOptions
 {
@@ -27,6 +28,9 @@ struct CommunicationBridgeOptions
     QString serviceName;
     // How long a launch call waits for a started service to report its endpoint.
     std::chrono::milliseconds endpointWait = std::chrono::seconds(5);
+    // How the started service's end is noticed; polling looks every poll interval.
+    ProcessEndWatch::Method processWatch = ProcessEndWatch::Method::descriptor;
+    std::chrono::milliseconds processPollInterval = std::chrono::milliseconds(500);
     XPCConnectionOptions bus;
 };
 
@@ -59,14 +63,13 @@ private:
     void setEndpoint(const QString &endpoint);
     bool startedServiceRuns() const { return startedProcess_.has_value(); }
     bool startService();
-    // Forgets the started process when it ends (a pidfd: the service is detached, so its end is
-    // never reported to us as a child's).
+    // Forgets the started process when it ends.
     void watchStartedProcess(qint64 processId);
 
     CommunicationBridgeOptions options_;
     std::optional<QString> endpoint_;
     std::optional<QFuture<std::optional<QString>>> launch_;
     std::optional<qint64> startedProcess_;
-    QPointer<QSocketNotifier> startedProcessWatch_;
+    QPointer<ProcessEndWatch> startedProcessWatch_;
     QPointer<QDBusServiceWatcher> endpointWatcher_;
 };

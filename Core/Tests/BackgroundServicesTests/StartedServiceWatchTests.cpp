@@ -1,0 +1,53 @@
+#include <CommunicationBridge/CommunicationBridge.h>
+
+#include <Support/AwaitHelpers.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace TestSupport;
+
+struct WatchCase
+{
+    const char *name;
+    ProcessEndWatch::Method method;
+};
+
+class StartedService : public testing::TestWithParam<WatchCase>
+{
+};
+
+// A started service that ends before it reports ends the wait for its report, however its end
+// is noticed (polling stands for a kernel that gives no process descriptor), and the next launch
+// starts another instead of waiting for the one that is gone.
+TEST_P(StartedService, ThatEndsBeforeReportingIsForgottenAndTheNextLaunchStartsAnother)
+{
+    QTemporaryDir scratch;
+    const QString starts = scratch.filePath(QStringLiteral("starts"));
+    CommunicationBridgeOptions options;
+    options.serviceProgram = QStringLiteral("/bin/sh");
+    options.serviceArguments = {QStringLiteral("-c"), QStringLiteral("echo started >> \"$0\""), starts};
+    options.serviceName = QStringLiteral("com.orvanta.navello.test.t%1.ExtensionService").arg(QUuid::createUuid().toString(QUuid::Id128));
+    // Only the end of the process can end the wait in time.
+    options.endpointWait = std::chrono::hours(1);
+    options.processWatch = GetParam().method;
+    options.processPollInterval = std::chrono::milliseconds(10);
+    CommunicationBridge bridge(options);
+
+    EXPECT_EQ(await(bridge.launchExtensionServiceIfNeeded()), std::nullopt);
+    EXPECT_EQ(await(bridge.launchExtensionServiceIfNeeded()), std::nullopt);
+    QFile started(starts);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    EXPECT_EQ(started.readAll(), QByteArray("started\nstarted\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Watches, StartedService,
+                         testing::Values(WatchCase{"Descriptor", ProcessEndWatch::Method::descriptor}, WatchCase{"Polling", ProcessEndWatch::Method::polling}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
