@@ -3,8 +3,7 @@
 // the bus is asked to reload its configuration. Failures end with status 1 and a message on
 // standard output, which is where the installer reads it.
 
-#include "ActivationFile.h"
-
+#include <Platform/ActivationFile.h>
 #include <Platform/PropertyList.h>
 
 #include <QCoreApplication>
@@ -48,8 +47,8 @@ void reloadBus()
 void load(const QString &plistPath)
 {
     const QVariantMap agent = readAgent(plistPath);
-    const ActivationFile file(agent.value(QStringLiteral("Label")).toString(), agent.value(QStringLiteral("Program")).toString());
-    const QString path = ActivationFile::pathFor(file.label());
+    const Platform::ActivationFile file(agent.value(QStringLiteral("Label")).toString(), agent.value(QStringLiteral("Program")).toString());
+    const QString path = Platform::ActivationFile::pathFor(file.label());
     QDir().mkpath(QFileInfo(path).path());
     QSaveFile output(path);
     const QByteArray content = file.content();
@@ -61,9 +60,9 @@ void load(const QString &plistPath)
 void unload(const QString &plistPath)
 {
     const QString label = readAgent(plistPath).value(QStringLiteral("Label")).toString();
-    if (!ActivationFile::isBusName(label))
+    if (!Platform::ActivationFile::isBusName(label))
         throw Failure(QStringLiteral("The label of %1 is no bus name.").arg(plistPath));
-    QFile file(ActivationFile::pathFor(label));
+    QFile file(Platform::ActivationFile::pathFor(label));
     if (file.exists() && !file.remove())
         throw Failure(QStringLiteral("%1 could not be removed: %2").arg(file.fileName(), file.errorString()));
     reloadBus();

@@ -2,11 +2,14 @@
 
 #include <Logger/Logger.h>
 #include <Logger/ProductConfiguration.h>
+#include <Platform/ActivationFile.h>
 #include <Platform/Bundle.h>
 #include <Platform/ProgramTable.h>
+#include <Platform/PropertyList.h>
 #include <Platform/UserDirectories.h>
 #include <Preferences/UserDefaults.h>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroProcess>
 #include <QDir>
 #include <QFile>
@@ -14,6 +17,9 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <stdexcept>
 
 namespace {
 
@@ -73,6 +79,23 @@ QString xmlText(const QString &text)
     return text.toHtmlEscaped();
 }
 
+#ifndef Q_OS_MACOS
+// What our launchctl made of the agent. A file that is not what it would write now names another
+// program, or this one in a form the bus reads differently; a missing one is an agent not loaded,
+// which a present property list leaves alone on macOS as well.
+bool activationFileNamesAnotherProgram(const QString &label, const QString &program)
+{
+    try {
+        const QByteArray expected = Platform::ActivationFile(label, program).content();
+        QFile file(Platform::ActivationFile::pathFor(label));
+        return file.open(QIODevice::ReadOnly) && file.read(expected.size() + 1) != expected;
+    } catch (const std::invalid_argument &) {
+        // Our launchctl makes no file of such an agent, so none can be this one's.
+        return false;
+    }
+}
+#endif
+
 } // namespace
 
 LaunchAgentManager::E::E(const std::optional<QString> &errorDescription)
@@ -96,10 +119,28 @@ LaunchAgentManager LaunchAgentManager::makeLaunchAgentManager()
 QCoro::Task<void> LaunchAgentManager::setupLaunchAgentIfMissing()
 {
     const LaunchAgentManager manager = makeLaunchAgentManager();
-    if (QFileInfo::exists(manager.launchAgentPath()))
+    const bool installed = co_await QtConcurrent::run(&LaunchAgentManager::isInstalled, &manager);
+    if (installed)
         co_return;
     co_await manager.setupLaunchAgent();
     manager.removeObsoleteLaunchAgent();
+}
+
+bool LaunchAgentManager::isInstalled() const
+{
+    const QString path = launchAgentPath();
+    if (!QFileInfo::exists(path))
+        return false;
+    // A file that names no program is left as it is, whatever it holds.
+    const std::optional<QVariant> list = Platform::PropertyList::readFile(path);
+    const QVariant program = list ? list->toMap().value(QStringLiteral("Program")) : QVariant();
+    if (program.typeId() == QMetaType::QString && program.toString() != executablePath)
+        return false;
+#ifndef Q_OS_MACOS
+    if (activationFileNamesAnotherProgram(serviceIdentifier, executablePath))
+        return false;
+#endif
+    return true;
 }
 
 QString LaunchAgentManager::launchAgentPath() const

@@ -40,7 +40,9 @@ public:
     // Contents/Applications/CommunicationBridge, the base as associated bundle identifier. Made
     // anew on every call.
     static LaunchAgentManager makeLaunchAgentManager();
-    // Installs and loads the bridge's agent unless its property list exists. Throws an exception
+    // Installs and loads the bridge's agent unless its property list exists and names this
+    // bundle's program, as does (on Linux) the activation file our launchctl made of it: an agent
+    // of another place is one a moved or other copy of the product left. Throws an exception
     // whose what() is the text a user sees.
     static QCoro::Task<void> setupLaunchAgentIfMissing();
 
@@ -62,4 +64,8 @@ public:
     void removeObsoleteLaunchAgent() const;
     // Unloads the agent and deletes its property list.
     QCoro::Task<void> removeLaunchAgent() const;
+
+private:
+    // Reads files: runs on a worker thread.
+    bool isInstalled() const;
 };

@@ -63,6 +63,13 @@ public:
         return QFileInfo(QStringLiteral("/proc/%1/exe").arg(started_)).symLinkTarget();
     }
 
+    // Kills the bridge the bus started and waits until its name is free.
+    bool stopBridge(const QDBusConnection &bus)
+    {
+        ::kill(pid_t(std::exchange(started_, 0)), SIGKILL);
+        return waitUntil([&] { return ownerOf(bus, bridgeName()).isEmpty(); });
+    }
+
     // Moves the whole bundle into another folder of the test's; it stays the main bundle.
     bool moveTo(const QString &folderName)
     {
@@ -131,5 +138,20 @@ INSTANTIATE_TEST_SUITE_P(Folders, ActivationFromABundleIn,
                                          FolderCase{"ShellSigns", QStringLiteral("`x` ~ * ? [a] {b,c} & | < > ( ) ! =")},
                                          FolderCase{"NonAscii", QStringLiteral("Über Werkzeuge ✓ 工具")}),
                          [](const testing::TestParamInfo<FolderCase> &info) { return info.param.name; });
+
+// After the product is moved, the agent of its old place is replaced at the next start, so the bus
+// starts the bridge from where the product now is.
+TEST(ActivationFromAMovedBundle, StartsTheBridgeAtItsNewPlace)
+{
+    BundleIn product(QStringLiteral("Before"));
+    ActivationBus activationBus;
+    await(LaunchAgentManager::setupLaunchAgentIfMissing());
+    ASSERT_EQ(product.startBridge(activationBus.connection()).toStdString(), product.bridgeProgram().toStdString());
+    ASSERT_TRUE(product.stopBridge(activationBus.connection()));
+
+    ASSERT_TRUE(product.moveTo(QStringLiteral("After")));
+    await(LaunchAgentManager::setupLaunchAgentIfMissing());
+    EXPECT_EQ(product.startBridge(activationBus.connection()).toStdString(), product.bridgeProgram().toStdString());
+}
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <LaunchAgentManager/LaunchAgentManager.h>
 
+#include <Platform/ActivationFile.h>
 #include <Platform/ProgramTable.h>
 #include <Platform/UserDirectories.h>
 #include <Preferences/UserDefaults.h>
@@ -58,6 +59,7 @@ struct Installer
     {
         Platform::ProgramTable::setPath(Platform::ExternalProgram::launchctl, std::nullopt);
         QFile::remove(manager().launchAgentPath());
+        QFile::remove(Platform::ActivationFile::pathFor(manager().serviceIdentifier));
     }
 
     QString launchctl() const { return folder.filePath(QStringLiteral("launchctl")); }
@@ -163,6 +165,55 @@ TEST_P(ExistingPropertyList, IsLeftAloneAndNothingIsLoaded)
 }
 
 INSTANTIATE_TEST_SUITE_P(AnyContent, ExistingPropertyList, testing::Values(QByteArray(), QByteArray("not a property list"), QByteArray("<plist/>")));
+
+struct ExistingAgentCase
+{
+    const char *name;
+    // Empty for the bundle's own program.
+    QString propertyListProgram;
+    // Nothing when there is no activation file; empty for the bundle's own program.
+    std::optional<QString> activationProgram;
+    bool installedAnew;
+};
+
+void PrintTo(const ExistingAgentCase &example, std::ostream *out)
+{
+    *out << example.name;
+}
+
+class ExistingAgent : public testing::TestWithParam<ExistingAgentCase>
+{
+};
+
+// An agent that names another program, in its property list or in the activation file our
+// launchctl made of it, is one a copy of the product elsewhere left (or this copy before a move):
+// it is written anew and loaded. One that names this bundle stays as it is.
+TEST_P(ExistingAgent, IsInstalledAnewOnlyWhenItNamesAnotherProgram)
+{
+    Installer installer;
+    const LaunchAgentManager manager = installer.manager();
+    const auto program = [&](const QString &given) { return given.isEmpty() ? manager.executablePath : given; };
+    QDir().mkpath(QFileInfo(manager.launchAgentPath()).path());
+    writeFile(manager.launchAgentPath(),
+              LaunchAgentManager(manager.serviceIdentifier, program(GetParam().propertyListProgram), manager.bundleIdentifier).propertyList());
+    if (GetParam().activationProgram) {
+        const QString activation = Platform::ActivationFile::pathFor(manager.serviceIdentifier);
+        QDir().mkpath(QFileInfo(activation).path());
+        writeFile(activation, Platform::ActivationFile(manager.serviceIdentifier, program(*GetParam().activationProgram)).content());
+    }
+
+    await(LaunchAgentManager::setupLaunchAgentIfMissing());
+    EXPECT_EQ(readAll(manager.launchAgentPath()), manager.propertyList());
+    EXPECT_EQ(readAll(installer.runs()), GetParam().installedAnew ? "load " + manager.launchAgentPath().toUtf8() + "\n" : QByteArray());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExistingAgent,
+    testing::Values(ExistingAgentCase{"PropertyListOfThisBundle", QString(), std::nullopt, false},
+                    ExistingAgentCase{"BothOfThisBundle", QString(), QString(), false},
+                    ExistingAgentCase{"PropertyListOfAnotherPlace", QStringLiteral("/opt/Old.app/Contents/Applications/CommunicationBridge"), std::nullopt, true},
+                    ExistingAgentCase{"ActivationFileOfAnotherPlace", QString(), QStringLiteral("/opt/Old.app/Contents/Applications/CommunicationBridge"), true}),
+    [](const testing::TestParamInfo<ExistingAgentCase> &info) { return info.param.name; });
 
 TEST(LaunchAgentManager, InstallsLoadsRecordsTheBuildAndRemovesTheOlderNaming)
 {

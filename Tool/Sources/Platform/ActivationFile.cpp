@@ -1,11 +1,13 @@
 #include "ActivationFile.h"
 
-#include <Platform/UserDirectories.h>
+#include "UserDirectories.h"
 
 #include <QDir>
 
 #include <algorithm>
 #include <stdexcept>
+
+namespace Platform {
 
 ActivationFile::ActivationFile(QString label, QString program) : label_(std::move(label)), program_(std::move(program))
 {
@@ -18,7 +20,7 @@ ActivationFile::ActivationFile(QString label, QString program) : label_(std::mov
 
 QString ActivationFile::pathFor(const QString &label)
 {
-    return QDir(Platform::dataHome()).filePath(QStringLiteral("dbus-1/services/") + label + QStringLiteral(".service"));
+    return QDir(dataHome()).filePath(QStringLiteral("dbus-1/services/") + label + QStringLiteral(".service"));
 }
 
 bool ActivationFile::isBusName(const QString &name)
@@ -50,3 +52,5 @@ QByteArray ActivationFile::content() const
 {
     return QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n").arg(label_, quotedForExec(program_)).toUtf8();
 }
+
+} // namespace Platform
