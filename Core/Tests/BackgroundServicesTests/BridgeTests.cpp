@@ -34,4 +34,16 @@ TEST(Bridge, ConcurrentFirstLaunchesShareOneService)
     EXPECT_EQ(services.product.runningProcesses(QStringLiteral("Applications/ExtensionService")).size(), 1);
 }
 
+// The client's quit against a real bridge: the reply comes before the bridge ends.
+TEST(Bridge, QuitRepliesAndTheBridgeLeavesTheBus)
+{
+    RunningServices services;
+    XPCCommunicationBridge client(Logger::client());
+    EXPECT_NO_THROW(await(client.quit()));
+    EXPECT_TRUE(waitUntil([&] { return ownerOf(QDBusConnection::sessionBus(), services.product.bridgeName()).isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return services.bridge.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(services.bridge.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(services.bridge.exitCode(), 0);
+}
+
 } // namespace

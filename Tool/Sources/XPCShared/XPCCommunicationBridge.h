@@ -23,6 +23,11 @@ public:
 
     void setDelegate(std::weak_ptr<XPCServiceDelegate> delegate);
 
+    // A place for the extension service's endpoint, absent at first. The client itself never
+    // reads or sets it: launchExtensionServiceIfNeeded() does not keep what it returns.
+    const std::optional<XPCListenerEndpoint> &serviceEndpoint() const { return serviceEndpoint_; }
+    void setServiceEndpoint(std::optional<XPCListenerEndpoint> endpoint) { serviceEndpoint_ = std::move(endpoint); }
+
     // The extension service's endpoint, or none while it has none.
     QCoro::Task<std::optional<XPCListenerEndpoint>> launchExtensionServiceIfNeeded();
     QCoro::Task<void> quit();
@@ -33,4 +38,5 @@ private:
     QCoro::Task<T> call(XPCMessage message, std::function<T(const QDBusMessage &)> convert);
 
     std::shared_ptr<XPCService> service_;
+    std::optional<XPCListenerEndpoint> serviceEndpoint_;
 };

@@ -1,6 +1,7 @@
 #include "XPCService.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 std::shared_ptr<XPCService> XPCService::create(Kind kind, const XPCProtocol &interface, const Logger &logger,
                                                std::weak_ptr<XPCServiceDelegate> delegate, XPCConnectionOptions options)
@@ -77,3 +78,9 @@ void XPCService::notifyDelegate(void (XPCServiceDelegate::*notice)(const XPCServ
         Qt::QueuedConnection);
 }
 
+QCoro::Task<bool> testXPCListenerEndpoint(XPCListenerEndpoint endpoint, XPCConnectionOptions options)
+{
+    // A unique name as the bus gives it: a colon, then two or more dot-separated elements.
+    static const QRegularExpression uniqueName(QStringLiteral(R"(^:[A-Za-z0-9_-]+(\.[A-Za-z0-9_-]+)+$)"));
+    co_return options.bus.isConnected() && endpoint.uniqueName.size() <= 255 && uniqueName.match(endpoint.uniqueName).hasMatch();
+}

@@ -8,6 +8,8 @@
 
 #include <Logger/Logger.h>
 
+#include <QCoro/QCoroTask>
+
 #include <memory>
 #include <variant>
 
@@ -59,3 +61,8 @@ private:
     bool isInvalidated_ = false;
     std::shared_ptr<XPCConnection> connection_;
 };
+
+// Whether a connection to the endpoint can be made. Nothing is sent to it, so an endpoint whose
+// service does not answer, or has left the bus, passes; only a bus that cannot be reached or a
+// text that is no unique bus name fails. Runs on the event loop's thread, as the XPC layer does.
+QCoro::Task<bool> testXPCListenerEndpoint(XPCListenerEndpoint endpoint, XPCConnectionOptions options = {});
