@@ -106,6 +106,27 @@ TEST(DomainService, TheDeadlineStopsPollingATickAtItStillPolls)
     EXPECT_TRUE(fixture.errors().isEmpty()) << "the device flow stops silently";
 }
 
+TEST(DomainService, PollsBeforeLoginDoTheirWorkWithoutTimers)
+{
+    SignInFixture fixture(QStringLiteral("custom-hostname"));
+    fixture.startAgent();
+    fixture.server.on("POST", QStringLiteral("/auth/token"),
+                      CannedReply::json(SignInFixture::accepted(Json{{"accessToken", "at-1"}, {"domain", "acme.example"}})));
+    fixture.server.on("GET", QStringLiteral("/accounts"), CannedReply::json(SignInFixture::accepted(Json{{"accounts", {{{"uid", "u1"}}}}})));
+    DomainService service(fixture.config, fixture.auth, fast);
+
+    await(service.doPostToken(QStringLiteral("dc-1")));
+    ASSERT_TRUE(service.authToken());
+    EXPECT_EQ(service.authToken()->accessToken, QStringLiteral("at-1"));
+    await(service.DoGetAccount());
+    EXPECT_EQ(service.accountInfo()->uid, QStringLiteral("u1"));
+    EXPECT_EQ(SignInFixture::storedSession()->userId(), QStringLiteral("u1"));
+
+    EXPECT_EQ(service.checkLoginStatusTimer(), nullptr);
+    EXPECT_EQ(service.getLoginAccountTimer(), nullptr);
+    EXPECT_TRUE(fixture.errors().isEmpty()) << fixture.errors().join(QLatin1Char('\n')).toStdString();
+}
+
 struct UnusableCase
 {
     const char *name;

@@ -84,6 +84,24 @@ TEST(ExternalLinkV2Service, EveryAccountTickBeforeTheTokenSaysItIsMissing)
     EXPECT_EQ(link.errors().size(), link.errors().filter(missingToken).size()) << "nothing else went wrong";
 }
 
+TEST(ExternalLinkV2Service, PollsBeforeLoginDoTheirWorkWithoutTimers)
+{
+    ExternalLink link;
+    link.server.on("GET", QStringLiteral("/plugin/auth/token"),
+                   CannedReply::json(SignInFixture::accepted(Json{{"accessToken", "at-1"}, {"domain", "acme.example"}})));
+
+    await(link.service->doPostTokenWithState(QStringLiteral("st-1")));
+    ASSERT_TRUE(link.service->authToken());
+    EXPECT_EQ(link.service->authToken()->domain, QStringLiteral("acme.example"));
+    await(link.service->DoGetAccount(QStringLiteral("st-1")));
+    EXPECT_EQ(link.service->accountInfo()->uid, QStringLiteral("u1"));
+    EXPECT_EQ(SignInFixture::storedSession()->userId(), QStringLiteral("u1"));
+
+    EXPECT_EQ(link.service->checkLoginStatusTimer(), nullptr);
+    EXPECT_EQ(link.service->getLoginAccountTimer(), nullptr);
+    EXPECT_TRUE(link.errors().isEmpty()) << link.errors().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(ExternalLinkV2Service, TheAccountTimersDeadlineIsLoggedOnce)
 {
     const ManualClock time;

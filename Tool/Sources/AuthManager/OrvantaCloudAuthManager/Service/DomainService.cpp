@@ -60,7 +60,7 @@ QCoro::Task<void> DomainService::doPostToken(QString deviceCode)
         const bool complete = token.accessToken && !token.accessToken->isEmpty();
         authToken_ = std::move(token);
         if (complete)
-            checkLoginStatusTimer_->cancel();
+            cancelTimer(checkLoginStatusTimer_);
     } catch (const std::exception &error) {
         Logger::service().error(QStringLiteral("doPostToken error: ") + QString::fromUtf8(error.what()));
     }
@@ -87,7 +87,7 @@ QCoro::Task<void> DomainService::DoGetAccount()
     }
     const AccountInfo account = data.accounts->front();
     accountInfo_ = account;
-    getLoginAccountTimer_->cancel();
+    cancelTimer(getLoginAccountTimer_);
     const AuthHandover handover = handoverOf(account, token->accessToken, token->refreshToken, token->domain);
     const std::shared_ptr<AuthManager> auth = auth_;
     co_await auth->doAuthFromLsp(handover);

@@ -88,7 +88,7 @@ QCoro::Task<void> ExternalLinkV2Service::doPostTokenWithState(QString state)
         co_return;
     authToken_ = token;
     if (hasText(token->accessToken) && hasText(token->domain))
-        checkLoginStatusTimer_->cancel();
+        cancelTimer(checkLoginStatusTimer_);
     else
         Logger::service().error(QStringLiteral("DoPostTokenWithState error: authtoken invalid"));
 }
@@ -111,7 +111,7 @@ QCoro::Task<void> ExternalLinkV2Service::DoGetAccount(QString state)
     if (!guard)
         co_return;
     accountInfo_ = account;
-    getLoginAccountTimer_->cancel();
+    cancelTimer(getLoginAccountTimer_);
     const AuthHandover handover = handoverOf(account, token->accessToken, token->refreshToken, token->domain);
     const std::shared_ptr<AuthManager> auth = auth_;
     co_await auth->doAuthFromLsp(handover);

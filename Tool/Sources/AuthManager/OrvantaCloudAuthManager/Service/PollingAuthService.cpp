@@ -39,6 +39,12 @@ void PollingAuthService::startTimer(std::unique_ptr<PollingTimer> &timer, Pollin
     timer->start();
 }
 
+void PollingAuthService::cancelTimer(const std::unique_ptr<PollingTimer> &timer)
+{
+    if (timer)
+        timer->cancel();
+}
+
 QCoro::Task<bool> PollingAuthService::adoptSession(std::shared_ptr<AuthenticatedSession> session, AccountChoice choice)
 {
     if (!session || !session->accessToken())

@@ -39,6 +39,8 @@ protected:
     static void openInBrowser(const QUrl &address);
 
     void startTimer(std::unique_ptr<PollingTimer> &timer, PollingTimer::Poll poll, std::function<void()> deadlinePassed = {});
+    // Cancels the timer if it was ever started: a poll may run before login() has made one.
+    static void cancelTimer(const std::unique_ptr<PollingTimer> &timer);
     // Hands over the session's tokens with the account the user signed in with: the first
     // account whose lastLogin is true, else (when the choice allows) the first account. False
     // without a request when the session has no access token; false when no account fits.
