@@ -32,6 +32,19 @@ std::string framed(const std::vector<std::string> &messages)
 
 const std::string answer = R"({"jsonrpc":"2.0","id":1,"result":{"result":true}})";
 
+// The error of the type the task ended with; none when it ended otherwise.
+template<typename Error>
+std::optional<Error> failureOf(QCoro::Task<LogoutResponse> task)
+{
+    try {
+        TestSupport::await(std::move(task));
+    } catch (const Error &error) {
+        return error;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 class BrokenAnswers : public AgentConnectionFixture, public testing::WithParamInterface<BrokenAnswer>
 {
 };
@@ -49,23 +62,19 @@ TEST_P(BrokenAnswers, EndTheRequestTheyNameWithTheirError)
     QCoro::Task<LogoutResponse> request = connection->sendRequest<LogoutResponse>(
         ClientRequest::custom(QStringLiteral("ferrowin/logout"), nlohmann::json::object()));
     switch (row.outcome) {
-    case Outcome::unsupportedVersion:
-        try {
-            TestSupport::await(std::move(request));
-            ADD_FAILURE() << "the request succeeded";
-        } catch (const JSONRPCProtocolError &error) {
-            EXPECT_EQ(error.kind(), JSONRPCProtocolError::Kind::unsupportedVersion);
-            EXPECT_EQ(error.version(), QString::fromLatin1(row.version));
-        }
+    case Outcome::unsupportedVersion: {
+        const std::optional<JSONRPCProtocolError> error = failureOf<JSONRPCProtocolError>(std::move(request));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), JSONRPCProtocolError::Kind::unsupportedVersion);
+        EXPECT_EQ(error->version(), QString::fromLatin1(row.version));
         break;
-    case Outcome::decodingError:
-        try {
-            TestSupport::await(std::move(request));
-            ADD_FAILURE() << "the request succeeded";
-        } catch (const JSONCodingError &error) {
-            EXPECT_EQ(error.kind(), JSONCodingError::Kind::decoding);
-        }
+    }
+    case Outcome::decodingError: {
+        const std::optional<JSONCodingError> error = failureOf<JSONCodingError>(std::move(request));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), JSONCodingError::Kind::decoding);
         break;
+    }
     case Outcome::answered:
         EXPECT_TRUE(TestSupport::await(std::move(request)).result);
         break;
