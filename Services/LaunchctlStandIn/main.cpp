@@ -4,6 +4,7 @@
 // standard output, which is where the installer reads it.
 
 #include <Platform/ActivationFile.h>
+#include <Platform/FileReplacement.h>
 #include <Platform/PropertyList.h>
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <stdexcept>
@@ -50,10 +50,8 @@ void load(const QString &plistPath)
     const Platform::ActivationFile file(agent.value(QStringLiteral("Label")).toString(), agent.value(QStringLiteral("Program")).toString());
     const QString path = Platform::ActivationFile::pathFor(file.label());
     QDir().mkpath(QFileInfo(path).path());
-    QSaveFile output(path);
-    const QByteArray content = file.content();
-    if (!output.open(QIODevice::WriteOnly) || output.write(content) != content.size() || !output.commit())
-        throw Failure(QStringLiteral("%1 could not be written: %2").arg(path, output.errorString()));
+    if (const std::optional<QString> problem = Platform::FileReplacement::write(path, file.content()))
+        throw Failure(QStringLiteral("%1 could not be written: %2").arg(path, *problem));
     reloadBus();
 }
 

@@ -4,6 +4,7 @@
 #include <Logger/ProductConfiguration.h>
 #include <Platform/ActivationFile.h>
 #include <Platform/Bundle.h>
+#include <Platform/FileReplacement.h>
 #include <Platform/ProgramTable.h>
 #include <Platform/PropertyList.h>
 #include <Platform/UserDirectories.h>
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -184,9 +184,9 @@ QCoro::Task<void> LaunchAgentManager::setupLaunchAgent() const
     if (!QFileInfo::exists(folder) && !QDir().mkdir(folder))
         throw FileError(QStringLiteral("The folder %1 could not be created.").arg(folder).toStdString());
     const QString path = launchAgentPath();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        throw FileError(QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()).toStdString());
+    const std::optional<QString> problem = co_await QtConcurrent::run(&Platform::FileReplacement::write, path, content);
+    if (problem)
+        throw FileError(QStringLiteral("The file %1 could not be written: %2").arg(path, *problem).toStdString());
     try {
         const QStringList arguments{QStringLiteral("load"), path};
         co_await runProcess(Platform::ProgramTable::path(Platform::ExternalProgram::launchctl), arguments);

@@ -56,7 +56,7 @@ public:
     // The property list's text, the three values escaped for XML.
     QByteArray propertyList() const;
 
-    // Writes the property list (replacing any file there), loads it, stores the build number. A
+    // Writes the property list (replacing any file or link there), loads it, stores the build number. A
     // failed load removes the written file again, so the next start tries anew.
     QCoro::Task<void> setupLaunchAgent() const;
     // Removes the property list of the older naming ("XPCService" for "ExtensionService"); never

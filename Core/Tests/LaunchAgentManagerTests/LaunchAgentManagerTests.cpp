@@ -215,6 +215,55 @@ INSTANTIATE_TEST_SUITE_P(
                     ExistingAgentCase{"ActivationFileOfAnotherPlace", QString(), QStringLiteral("/opt/Old.app/Contents/Applications/CommunicationBridge"), true}),
     [](const testing::TestParamInfo<ExistingAgentCase> &info) { return info.param.name; });
 
+struct LinkCase
+{
+    const char *name;
+    bool atActivationFile;
+    // Empty when the link leads nowhere.
+    QByteArray linkedFile;
+};
+
+void PrintTo(const LinkCase &example, std::ostream *out)
+{
+    *out << example.name;
+}
+
+class LinkAtAnAgentFile : public testing::TestWithParam<LinkCase>
+{
+};
+
+// A link where the installer or our launchctl writes is replaced by the file; what it led to (a
+// file of the user's, or nothing) stays as it was.
+TEST_P(LinkAtAnAgentFile, IsReplacedAndWhatItLedToStaysAsItWas)
+{
+    Installer installer;
+    Platform::ProgramTable::setPath(Platform::ExternalProgram::launchctl, QStringLiteral(LAUNCHCTL_STAND_IN_PATH));
+    const LaunchAgentManager manager = installer.manager();
+    const QString path = GetParam().atActivationFile ? Platform::ActivationFile::pathFor(manager.serviceIdentifier) : manager.launchAgentPath();
+    const QByteArray expected = GetParam().atActivationFile ? Platform::ActivationFile(manager.serviceIdentifier, manager.executablePath).content()
+                                                            : manager.propertyList();
+    const QString linked = installer.folder.filePath(QStringLiteral("the user's file"));
+    if (!GetParam().linkedFile.isEmpty())
+        writeFile(linked, GetParam().linkedFile);
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(QFile::link(linked, path));
+
+    await(LaunchAgentManager::setupLaunchAgentIfMissing());
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(readAll(path), expected);
+    EXPECT_EQ(QFile::exists(linked), !GetParam().linkedFile.isEmpty());
+    EXPECT_EQ(readAll(linked), GetParam().linkedFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkAtAnAgentFile,
+    testing::Values(LinkCase{"PropertyListToAnotherAgent", false,
+                             LaunchAgentManager(QStringLiteral("com.example.Other"), QStringLiteral("/opt/Other"), QStringLiteral("com.example")).propertyList()},
+                    LinkCase{"PropertyListToNothing", false, QByteArray()},
+                    LinkCase{"ActivationFileToAFile", true, "the user's own words\n"},
+                    LinkCase{"ActivationFileToNothing", true, QByteArray()}),
+    [](const testing::TestParamInfo<LinkCase> &info) { return info.param.name; });
+
 TEST(LaunchAgentManager, InstallsLoadsRecordsTheBuildAndRemovesTheOlderNaming)
 {
     Installer installer;
