@@ -30,8 +30,8 @@ public:
         if (!file.open(QIODevice::WriteOnly) || file.write(*Platform::PropertyList::toXml(info)) < 0)
             ADD_FAILURE() << "cannot write the Info.plist";
         file.close();
-        place(QStringLiteral(COMMUNICATION_BRIDGE_PATH), contents.filePath(QStringLiteral("Applications/CommunicationBridge")));
-        place(QStringLiteral(LAUNCHCTL_STAND_IN_PATH), contents.filePath(QStringLiteral("MacOS/launchctl")));
+        placeProgram(QStringLiteral(COMMUNICATION_BRIDGE_PATH), contents.filePath(QStringLiteral("Applications/CommunicationBridge")));
+        placeProgram(QStringLiteral(LAUNCHCTL_STAND_IN_PATH), contents.filePath(QStringLiteral("MacOS/launchctl")));
         Platform::Bundle::setMainBundlePath(path_);
         QDir().mkpath(QDir(Platform::homeDirectory()).filePath(QStringLiteral("Library")));
     }
@@ -84,12 +84,6 @@ public:
     const QString base = QStringLiteral("com.orvanta.navello.test.t") + QUuid::createUuid().toString(QUuid::Id128);
 
 private:
-    static void place(const QString &source, const QString &target)
-    {
-        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0 && !QFile::copy(source, target))
-            ADD_FAILURE() << "cannot place " << source.toStdString();
-    }
-
     // Beside the build, so that the programs can be hard links.
     QTemporaryDir root_{QStringLiteral(TEST_SCRATCH_FOLDER "/activation-XXXXXX")};
     QString path_;

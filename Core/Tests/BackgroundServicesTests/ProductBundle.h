@@ -25,6 +25,13 @@
 
 namespace TestSupport {
 
+// Links the program in (or copies it), since a program finds its bundle from its own path.
+inline void placeProgram(const QString &source, const QString &target)
+{
+    if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0 && !QFile::copy(source, target))
+        ADD_FAILURE() << "cannot place " << source.toStdString();
+}
+
 // A bundle laid out as the build lays out the product's, with the bridge, the extension service,
 // our launchctl and the stand-in agent in their places and a bundle identifier base of its own,
 // so that its bus names and settings are the test's alone. The programs are linked (or copied)
@@ -89,12 +96,7 @@ public:
     Platform::Bundle bundle{folder.filePath(QStringLiteral("Product.app"))};
 
 private:
-    void place(const QString &source, const QString &inContents) const
-    {
-        const QString target = program(inContents);
-        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0 && !QFile::copy(source, target))
-            ADD_FAILURE() << "cannot place " << source.toStdString();
-    }
+    void place(const QString &source, const QString &inContents) const { placeProgram(source, program(inContents)); }
 
     static bool isZombie(qint64 process)
     {
