@@ -33,7 +33,7 @@ TEST(ColdStart, TheWindowInstallsTheBridgeStartsTheServiceAndShowsOnWithoutAClic
     ActivationBus bus(agent.environment());
     AccessibilityBus accessibility(bus.connection(), bus.address());
     BusKeyring keyring;
-    AccountKeychain().saveSession(storedSession());
+    await(AccountKeychain().saveSession(storedSession()));
     sharedUserDefaults()->set(true, &UserDefaultPreferenceKeys::isLogin);
 
     const QString activationFile =

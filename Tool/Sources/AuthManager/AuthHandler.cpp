@@ -62,13 +62,19 @@ bool isSafeForCredentials(const QString &url)
     return host == QLatin1String("127.0.0.1") || host == QLatin1String("::1") || host == QLatin1String("localhost");
 }
 
+// With a hand-over given, the request carries its domain as "X-Domain"; finding the domain may
+// wait for the keychain.
 template<typename T>
 QCoro::Task<T> fetch(HttpManager &http, Method method, QString prefix, QString url, HttpManager::TextMap parameters,
-                     HttpManager::TextMap headers)
+                     HttpManager::TextMap headers, std::shared_ptr<AuthManager> domainSource = nullptr)
 {
     try {
         if (!isSafeForCredentials(url))
             throw CustomSimpleError(QStringLiteral("sign-in endpoint refused: credentials are sent only over https"));
+        if (domainSource) {
+            const QString domain = co_await domainSource->domain();
+            headers.insert(QStringLiteral("X-Domain"), domain);
+        }
         std::optional<JsonResponse<T>> reply;
         if (method == Method::get)
             reply = co_await http.getJsonResponse<T>(url, std::move(parameters), std::move(headers));
@@ -107,11 +113,6 @@ QString AuthHandler::url(const QString &path) const
     return config_->resolvedEndpoint() + path;
 }
 
-QString AuthHandler::domain() const
-{
-    return auth_->domain();
-}
-
 QCoro::Task<AuthStateData> AuthHandler::GetAuthStateDataAsync()
 {
     return fetch<AuthStateData>(*http_, Method::post, QStringLiteral("GetAuthStateDataAsync error, url: "),
@@ -121,8 +122,7 @@ QCoro::Task<AuthStateData> AuthHandler::GetAuthStateDataAsync()
 QCoro::Task<TokenInfo> AuthHandler::GetTokenWithState(QString state)
 {
     return fetch<TokenInfo>(*http_, Method::get, QStringLiteral("GetTokenWithState error, url: "),
-                            url(QStringLiteral("/plugin/auth/token")), {{QStringLiteral("state"), state}},
-                            {{QStringLiteral("X-Domain"), domain()}});
+                            url(QStringLiteral("/plugin/auth/token")), {{QStringLiteral("state"), state}}, {}, auth_);
 }
 
 QCoro::Task<AccountInfo> AuthHandler::GetLoginAccount(QString state, QString accessToken, QString domain)
@@ -136,7 +136,7 @@ QCoro::Task<AccountsData> AuthHandler::GetAccountsAsync(QString accessToken)
 {
     return fetch<AccountsData>(*http_, Method::get, QStringLiteral("GetAccountsAsync error, url: "),
                                url(pathForLoginType(QStringLiteral("/accounts"))), {},
-                               {{QStringLiteral("Authorization"), bearer(accessToken)}, {QStringLiteral("X-Domain"), domain()}});
+                               {{QStringLiteral("Authorization"), bearer(accessToken)}}, auth_);
 }
 
 QCoro::Task<DeviceAuth> AuthHandler::postDevice()
@@ -154,5 +154,5 @@ QCoro::Task<TokenInfo> AuthHandler::refreshToken(QString refreshToken)
 {
     return fetch<TokenInfo>(*http_, Method::post, QStringLiteral("refreshToken error, url: "),
                             url(pathForLoginType(QStringLiteral("/auth/token/refresh"))), {},
-                            {{QStringLiteral("X-Refresh-Token"), refreshToken}, {QStringLiteral("X-Domain"), domain()}});
+                            {{QStringLiteral("X-Refresh-Token"), refreshToken}}, auth_);
 }

@@ -49,7 +49,6 @@ private:
     // "/plugin" + path for the external-link-v2 login type, else the path alone.
     QString pathForLoginType(const QString &path) const;
     QString url(const QString &path) const;
-    QString domain() const;
 
     std::shared_ptr<ProductConfigManager> config_;
     std::shared_ptr<AuthManager> auth_;

@@ -41,15 +41,17 @@ QCoro::Task<bool> AuthManager::doAuthFromLsp(AuthHandover handover)
         co_return false;
     }
     sharedUserDefaults()->set(accepted, &UserDefaultPreferenceKeys::isLogin);
+    AccountKeychain keychain;
     if (!accepted) {
-        AccountKeychain().clearSession();
+        co_await keychain.clearSession();
         co_return false;
     }
     if (config_->isCustomHostname())
         co_await setCustomEndpoint();
     const AuthenticatedSession session(handover.userId, handover.nickName, handover.userName, handover.accessToken,
                                        handover.refreshToken, handover.enterpriseId, handover.enterpriseName, handover.domain);
-    AccountKeychain().saveSession(JsonUtils::objectToJson(session).value_or(QString()));
+    const QString sessionJson = JsonUtils::objectToJson(session).value_or(QString());
+    co_await keychain.saveSession(sessionJson);
     co_return true;
 }
 
@@ -67,10 +69,15 @@ QCoro::Task<void> AuthManager::setCustomEndpoint()
     }
 }
 
-QString AuthManager::domain() const
+QCoro::Task<QString> AuthManager::domain() const
 {
-    if (const std::shared_ptr<AuthenticatedSession> session = AccountKeychain().loadSession(); session && session->domain())
-        return *session->domain();
-    const QUrl endpoint(config_->resolvedEndpoint());
-    return endpoint.isValid() ? endpoint.host() : QString();
+    const std::shared_ptr<const AuthManager> self = shared_from_this();
+    AccountKeychain keychain;
+    const std::shared_ptr<AuthenticatedSession> session = co_await keychain.loadSession();
+    if (session && session->domain()) {
+        const QString stored = *session->domain();
+        co_return stored;
+    }
+    const QUrl endpoint(self->config_->resolvedEndpoint());
+    co_return endpoint.isValid() ? endpoint.host() : QString();
 }

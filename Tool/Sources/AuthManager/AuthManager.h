@@ -36,8 +36,9 @@ public:
     // is one error line and changes nothing. Never throws.
     virtual QCoro::Task<bool> doAuthFromLsp(AuthHandover handover);
     // The domain the sign-in interface sends as "X-Domain": the stored session's (even empty),
-    // else the host of the resolved endpoint, else empty text.
-    virtual QString domain() const;
+    // else the host of the resolved endpoint, else empty text. Throws when the keychain cannot be
+    // read.
+    virtual QCoro::Task<QString> domain() const;
     // Tells the agent the resolved endpoint; a failure is one info line. Never throws.
     QCoro::Task<void> setCustomEndpoint();
 

@@ -5,6 +5,7 @@
 #include <AuthenticatedSession/AuthenticatedSession.h>
 #include <Preferences/UserDefaultsType.h>
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <memory>
@@ -16,8 +17,10 @@
 // keychain and empties it.
 //
 // Callers make a fresh AccountKeychain for every use; the last session loaded or saved is kept
-// for the whole process. No operation throws; keychain failures are logged without any token or
-// session text.
+// for the whole process. Operations are tasks of the caller's thread and reach the store in the
+// order they were asked for, which the store keeps. Keychain failures are logged without any
+// token or session text; only a load throws, when the store cannot be read (a keychain that did
+// not answer in time), since a session it could not see is no missing session.
 class AccountKeychain
 {
 public:
@@ -33,19 +36,16 @@ public:
     // The session of the process while it has a nickname and an access token, else the one in
     // the keychain, else the one an earlier installation left in the settings; nothing when
     // there is none or it does not read as a session.
-    virtual std::shared_ptr<AuthenticatedSession> loadSession();
+    virtual QCoro::Task<std::shared_ptr<AuthenticatedSession>> loadSession();
     // Stores the session given as JSON text; text that does not read as a session is ignored.
-    virtual void saveSession(const QString &sessionJson);
+    virtual QCoro::Task<void> saveSession(QString sessionJson);
     // Forgets the session everywhere.
-    virtual void clearSession();
+    virtual QCoro::Task<void> clearSession();
 
     // The session shared by every AccountKeychain of the process; nothing at start.
     static std::shared_ptr<AuthenticatedSession> cachedSession();
 
 private:
-    // Writes the session text to the keychain; false (and an error line) when that fails.
-    bool storeInKeychain(const QString &sessionJson);
-
     QString service_;
     QString accountKey_;
     std::shared_ptr<KeychainType> sessionStore_;

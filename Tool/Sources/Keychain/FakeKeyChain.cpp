@@ -1,26 +1,31 @@
 #include "FakeKeyChain.h"
 
-QMap<QString, QString> FakeKeyChain::getAll()
+QCoro::Task<QMap<QString, QString>> FakeKeyChain::getAll()
 {
     QMutexLocker lock(&mutex_);
-    return values_;
+    QMap<QString, QString> values = values_;
+    co_return values;
 }
 
-void FakeKeyChain::update(const QString &value, const QString &key)
+QCoro::Task<void> FakeKeyChain::update(QString value, QString key)
 {
     QMutexLocker lock(&mutex_);
     values_.insert(key, value);
+    co_return;
 }
 
-std::optional<QString> FakeKeyChain::get(const QString &key)
+QCoro::Task<std::optional<QString>> FakeKeyChain::get(QString key)
 {
     QMutexLocker lock(&mutex_);
-    const auto found = values_.constFind(key);
-    return found == values_.cend() ? std::nullopt : std::optional<QString>(*found);
+    std::optional<QString> value;
+    if (const auto found = values_.constFind(key); found != values_.cend())
+        value = *found;
+    co_return value;
 }
 
-void FakeKeyChain::remove(const QString &key)
+QCoro::Task<void> FakeKeyChain::remove(QString key)
 {
     QMutexLocker lock(&mutex_);
     values_.remove(key);
+    co_return;
 }

@@ -4,8 +4,16 @@
 
 #include <Logger/ProductConfiguration.h>
 
+#include <QFuture>
+#include <QPromise>
 #include <QStringDecoder>
+#include <QThreadPool>
+#include <QTimer>
 
+#include <QCoro/QCoroFuture>
+
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -42,33 +50,98 @@ QString describe(const GError *error)
     return error ? QString::fromUtf8(error->message) : QStringLiteral("no such item");
 }
 
-} // namespace
-
-Keychain::Error::Error(Case errorCase, const QString &detail)
-    : std::runtime_error((errorCase == Case::failedToDeleteFromKeyChain ? QStringLiteral("failed to delete from keychain: ")
-                                                                        : QStringLiteral("failed to update or set keychain item: "))
-                             .append(detail)
-                             .toStdString()),
-      case_(errorCase)
+QString errorPrefix(Keychain::Error::Case errorCase)
 {
+    switch (errorCase) {
+    case Keychain::Error::Case::failedToDeleteFromKeyChain:
+        return QStringLiteral("failed to delete from keychain: ");
+    case Keychain::Error::Case::failedToUpdateOrSetItem:
+        return QStringLiteral("failed to update or set keychain item: ");
+    case Keychain::Error::Case::noAnswer:
+        break;
+    }
+    return QStringLiteral("the keychain did not answer within ");
 }
 
-Keychain::Keychain(QString scope) : service_(bundleIdentifierBase()), accessGroup_(sharedAccessGroup()), scope_(std::move(scope)) {}
-
-KeychainType &Keychain::apiKey()
+// The thread the Secret Service's calls block. One thread keeps the calls in the order they were
+// asked, so a store and a removal asked in turn reach the service in turn. Never released: a call
+// the service never answers may still hold it when the process ends.
+QThreadPool &secretServiceThread()
 {
-    static Keychain keychain(QStringLiteral("apiKey"));
-    return keychain;
+    static QThreadPool *const thread = [] {
+        auto *pool = new QThreadPool;
+        pool->setMaxThreadCount(1);
+        return pool;
+    }();
+    return *thread;
 }
 
-QString Keychain::account(const QString &key) const
+// A call's answer, given once: by the Secret Service's thread or, when that is late, by the
+// caller's deadline.
+template<typename T>
+struct PendingAnswer
 {
-    return scope_.isEmpty() ? key : scope_ + QStringLiteral("::") + key;
+    QPromise<T> promise;
+    std::atomic_bool given = false;
+
+    bool take() { return !given.exchange(true); }
+    void fail(std::exception_ptr error)
+    {
+        promise.setException(error);
+        promise.finish();
+    }
+};
+
+template<typename T>
+void giveAnswer(PendingAnswer<T> &pending, const std::function<T()> &work)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            work();
+            if (pending.take())
+                pending.promise.finish();
+        } else {
+            T value = work();
+            if (pending.take()) {
+                pending.promise.addResult(std::move(value));
+                pending.promise.finish();
+            }
+        }
+    } catch (...) {
+        if (pending.take())
+            pending.fail(std::current_exception());
+    }
 }
 
-QMap<QString, QString> Keychain::getAll()
+// Runs the work on the Secret Service's thread. Past the wait the call fails, and the work's late
+// answer is dropped; the work is not cancelled, since cancelling would dismiss an unlock prompt
+// the user may still be answering.
+template<typename T>
+QCoro::Task<T> answered(std::function<T()> work, std::chrono::milliseconds wait)
 {
-    const KeychainItemAttributes attributes = keychainItemAttributes(service_, accessGroup_);
+    const auto pending = std::make_shared<PendingAnswer<T>>();
+    pending->promise.start();
+    const QFuture<T> answer = pending->promise.future();
+    const std::function<void()> run = [pending, work = std::move(work)] { giveAnswer(*pending, work); };
+    secretServiceThread().start(run);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [pending, wait] {
+        if (pending->take())
+            pending->fail(std::make_exception_ptr(Keychain::Error(Keychain::Error::Case::noAnswer, QStringLiteral("%1 ms").arg(wait.count()))));
+    });
+    deadline.start(wait);
+    if constexpr (std::is_void_v<T>) {
+        co_await answer;
+    } else {
+        T value = co_await answer;
+        co_return value;
+    }
+}
+
+QMap<QString, QString> readAll(const QString &service, const QString &accessGroup, const QString &scope)
+{
+    const KeychainItemAttributes attributes = keychainItemAttributes(service, accessGroup);
     GError *rawError = nullptr;
     const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
     const std::unique_ptr<GList, ListFree> items(
@@ -77,7 +150,7 @@ QMap<QString, QString> Keychain::getAll()
     QMap<QString, QString> values;
     if (error)
         return values;
-    const QString prefix = scope_ + QStringLiteral("::");
+    const QString prefix = scope + QStringLiteral("::");
     for (GList *node = items.get(); node; node = node->next) {
         auto *item = static_cast<SecretRetrievable *>(node->data);
         const KeychainItemAttributes itemAttributes(secret_retrievable_get_attributes(item));
@@ -85,7 +158,7 @@ QMap<QString, QString> Keychain::getAll()
         if (!accountText)
             continue;
         QString key = QString::fromUtf8(accountText);
-        if (!scope_.isEmpty()) {
+        if (!scope.isEmpty()) {
             if (!key.startsWith(prefix))
                 continue;
             key.remove(0, prefix.size());
@@ -99,9 +172,8 @@ QMap<QString, QString> Keychain::getAll()
     return values;
 }
 
-void Keychain::update(const QString &value, const QString &key)
+void store(const KeychainItemAttributes &attributes, const QString &label, const QString &value)
 {
-    const KeychainItemAttributes attributes = keychainItemAttributes(service_, accessGroup_, account(key));
     const QByteArray bytes = value.toUtf8();
     const Secret secret(secret_value_new(bytes.constData(), bytes.size(), "text/plain"));
     GError *rawError = nullptr;
@@ -112,29 +184,27 @@ void Keychain::update(const QString &value, const QString &key)
         nullptr, &rawError));
     ErrorHolder error(rawError);
     if (error)
-        throw Error(Error::Case::failedToUpdateOrSetItem, describe(error.get()));
+        throw Keychain::Error(Keychain::Error::Case::failedToUpdateOrSetItem, describe(error.get()));
     for (GList *node = items.get(); node; node = node->next) {
         rawError = nullptr;
         const gboolean replaced = secret_item_set_secret_sync(SECRET_ITEM(node->data), secret.get(), nullptr, &rawError);
         error.reset(rawError);
         if (!replaced || error)
-            throw Error(Error::Case::failedToUpdateOrSetItem, describe(error.get()));
+            throw Keychain::Error(Keychain::Error::Case::failedToUpdateOrSetItem, describe(error.get()));
     }
     if (items)
         return;
-    const QString label = account(key) + QStringLiteral(" (") + service_ + u')';
     rawError = nullptr;
     const gboolean stored = secret_password_storev_binary_sync(keychainItemSchema(), attributes.get(),
                                                                SECRET_COLLECTION_DEFAULT, label.toUtf8().constData(),
                                                                secret.get(), nullptr, &rawError);
     error.reset(rawError);
     if (!stored || error)
-        throw Error(Error::Case::failedToUpdateOrSetItem, describe(error.get()));
+        throw Keychain::Error(Keychain::Error::Case::failedToUpdateOrSetItem, describe(error.get()));
 }
 
-std::optional<QString> Keychain::get(const QString &key)
+std::optional<QString> lookUp(const KeychainItemAttributes &attributes)
 {
-    const KeychainItemAttributes attributes = keychainItemAttributes(service_, accessGroup_, account(key));
     GError *rawError = nullptr;
     const Secret secret(secret_password_lookupv_binary_sync(keychainItemSchema(), attributes.get(), nullptr, &rawError));
     const ErrorHolder error(rawError);
@@ -143,12 +213,69 @@ std::optional<QString> Keychain::get(const QString &key)
     return utf8Text(secret.get());
 }
 
-void Keychain::remove(const QString &key)
+void clear(const KeychainItemAttributes &attributes)
 {
-    const KeychainItemAttributes attributes = keychainItemAttributes(service_, accessGroup_, account(key));
     GError *rawError = nullptr;
     const gboolean removed = secret_password_clearv_sync(keychainItemSchema(), attributes.get(), nullptr, &rawError);
     const ErrorHolder error(rawError);
     if (!removed || error)
-        throw Error(Error::Case::failedToDeleteFromKeyChain, describe(error.get()));
+        throw Keychain::Error(Keychain::Error::Case::failedToDeleteFromKeyChain, describe(error.get()));
+}
+
+} // namespace
+
+Keychain::Error::Error(Case errorCase, const QString &detail)
+    : std::runtime_error(errorPrefix(errorCase).append(detail).toStdString()), case_(errorCase)
+{
+}
+
+Keychain::Keychain(QString scope, std::chrono::milliseconds answerWait)
+    : service_(bundleIdentifierBase()), accessGroup_(sharedAccessGroup()), scope_(std::move(scope)), answerWait_(answerWait)
+{
+}
+
+KeychainType &Keychain::apiKey()
+{
+    static Keychain keychain(QStringLiteral("apiKey"));
+    return keychain;
+}
+
+QString Keychain::account(const QString &key) const
+{
+    return scope_.isEmpty() ? key : scope_ + QStringLiteral("::") + key;
+}
+
+// The work given to the Secret Service's thread holds copies of what it needs, never the keychain.
+
+QCoro::Task<QMap<QString, QString>> Keychain::getAll()
+{
+    std::function<QMap<QString, QString>()> work = [service = service_, accessGroup = accessGroup_, scope = scope_] {
+        return readAll(service, accessGroup, scope);
+    };
+    return answered(std::move(work), answerWait_);
+}
+
+QCoro::Task<void> Keychain::update(QString value, QString key)
+{
+    const QString label = account(key) + QStringLiteral(" (") + service_ + u')';
+    std::function<void()> work = [service = service_, accessGroup = accessGroup_, account = account(key), label, value] {
+        store(keychainItemAttributes(service, accessGroup, account), label, value);
+    };
+    return answered(std::move(work), answerWait_);
+}
+
+QCoro::Task<std::optional<QString>> Keychain::get(QString key)
+{
+    std::function<std::optional<QString>()> work = [service = service_, accessGroup = accessGroup_, account = account(key)] {
+        return lookUp(keychainItemAttributes(service, accessGroup, account));
+    };
+    return answered(std::move(work), answerWait_);
+}
+
+QCoro::Task<void> Keychain::remove(QString key)
+{
+    std::function<void()> work = [service = service_, accessGroup = accessGroup_, account = account(key)] {
+        clear(keychainItemAttributes(service, accessGroup, account));
+    };
+    return answered(std::move(work), answerWait_);
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <stdexcept>
 
 // Values kept as generic-password items of the platform keychain: on Linux, items of the Secret
@@ -12,15 +13,17 @@
 // empty scope). When the Secret Service cannot be reached, writes fail and reads find nothing;
 // nothing is ever kept anywhere else.
 //
-// Holds no mutable state; the Secret Service serialises its own item operations, so a Keychain
-// may be used from any thread. The calls block until the service answers.
+// The Secret Service may answer late or not at all (a keyring that asks the user to unlock it, a
+// service that hangs), so its calls never run on the caller's thread: they run one at a time, in
+// the order asked, on a thread of the keychain's own. A call the service has not answered within
+// the answer wait fails with Error::Case::noAnswer; the caller's event loop runs on meanwhile.
 class Keychain : public KeychainType
 {
 public:
     class Error : public std::runtime_error
     {
     public:
-        enum class Case { failedToDeleteFromKeyChain, failedToUpdateOrSetItem };
+        enum class Case { failedToDeleteFromKeyChain, failedToUpdateOrSetItem, noAnswer };
 
         Error(Case errorCase, const QString &detail);
         Case errorCase() const { return case_; }
@@ -30,7 +33,9 @@ public:
         Case case_;
     };
 
-    explicit Keychain(QString scope);
+    static constexpr std::chrono::milliseconds defaultAnswerWait{5000};
+
+    explicit Keychain(QString scope, std::chrono::milliseconds answerWait = defaultAnswerWait);
 
     // A ready-made store of scope "apiKey".
     static KeychainType &apiKey();
@@ -39,15 +44,16 @@ public:
     const QString &accessGroup() const { return accessGroup_; }
     const QString &scope() const { return scope_; }
 
+    // Every operation throws Error::Case::noAnswer when the service has not answered in time.
     // Items whose account lies outside the scope, or whose data is not UTF-8 text, are left out.
-    QMap<QString, QString> getAll() override;
+    QCoro::Task<QMap<QString, QString>> getAll() override;
     // Throws Error::Case::failedToUpdateOrSetItem when the item cannot be stored.
-    void update(const QString &value, const QString &key) override;
-    // Nothing for a missing item, data that is not UTF-8 text, or any failure.
-    std::optional<QString> get(const QString &key) override;
+    QCoro::Task<void> update(QString value, QString key) override;
+    // Nothing for a missing item, data that is not UTF-8 text, or any failure but no answer.
+    QCoro::Task<std::optional<QString>> get(QString key) override;
     // Throws Error::Case::failedToDeleteFromKeyChain when there was no such item or it could not
     // be deleted.
-    void remove(const QString &key) override;
+    QCoro::Task<void> remove(QString key) override;
 
 private:
     QString account(const QString &key) const;
@@ -55,4 +61,5 @@ private:
     QString service_;
     QString accessGroup_;
     QString scope_;
+    std::chrono::milliseconds answerWait_;
 };

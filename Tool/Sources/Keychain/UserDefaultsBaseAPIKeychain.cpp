@@ -30,32 +30,36 @@ void UserDefaultsBaseAPIKeychain::write(const QMap<QString, QString> &values)
     defaults_->setValueForKey(QVariant(dictionary), settingsKey());
 }
 
-QMap<QString, QString> UserDefaultsBaseAPIKeychain::getAll()
+QCoro::Task<QMap<QString, QString>> UserDefaultsBaseAPIKeychain::getAll()
 {
     QMutexLocker lock(&mutex_);
-    return read();
+    co_return read();
 }
 
-void UserDefaultsBaseAPIKeychain::update(const QString &value, const QString &key)
+QCoro::Task<void> UserDefaultsBaseAPIKeychain::update(QString value, QString key)
 {
     QMutexLocker lock(&mutex_);
     QMap<QString, QString> values = read();
     values.insert(key, value);
     write(values);
+    co_return;
 }
 
-std::optional<QString> UserDefaultsBaseAPIKeychain::get(const QString &key)
+QCoro::Task<std::optional<QString>> UserDefaultsBaseAPIKeychain::get(QString key)
 {
     QMutexLocker lock(&mutex_);
     const QMap<QString, QString> values = read();
-    const auto found = values.constFind(key);
-    return found == values.cend() ? std::nullopt : std::optional<QString>(*found);
+    std::optional<QString> value;
+    if (const auto found = values.constFind(key); found != values.cend())
+        value = *found;
+    co_return value;
 }
 
-void UserDefaultsBaseAPIKeychain::remove(const QString &key)
+QCoro::Task<void> UserDefaultsBaseAPIKeychain::remove(QString key)
 {
     QMutexLocker lock(&mutex_);
     QMap<QString, QString> values = read();
     values.remove(key);
     write(values);
+    co_return;
 }

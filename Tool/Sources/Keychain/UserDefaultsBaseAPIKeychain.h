@@ -20,10 +20,10 @@ public:
 
     QString settingsKey() const { return QStringLiteral("UserDefaultsBaseAPIKeychain-") + scope_; }
 
-    QMap<QString, QString> getAll() override;
-    void update(const QString &value, const QString &key) override;
-    std::optional<QString> get(const QString &key) override;
-    void remove(const QString &key) override;
+    QCoro::Task<QMap<QString, QString>> getAll() override;
+    QCoro::Task<void> update(QString value, QString key) override;
+    QCoro::Task<std::optional<QString>> get(QString key) override;
+    QCoro::Task<void> remove(QString key) override;
 
 private:
     QMap<QString, QString> read() const;

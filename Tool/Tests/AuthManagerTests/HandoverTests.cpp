@@ -18,7 +18,7 @@ AuthHandover handover(const QString &nickName)
 // Signs "earlier" in, so that a case can show what stays.
 void signInEarlier()
 {
-    AccountKeychain().saveSession(QStringLiteral(R"({"nickname":"earlier","accessToken":"at-0"})"));
+    await(AccountKeychain().saveSession(QStringLiteral(R"({"nickname":"earlier","accessToken":"at-0"})")));
     sharedUserDefaults()->set(true, &UserDefaultPreferenceKeys::isLogin);
 }
 
@@ -138,19 +138,19 @@ TEST(AuthManager, DomainIsTheStoredSessionsEvenWhenEmptyElseTheEndpointsHost)
 {
     SignInFixture fixture(QStringLiteral("custom-hostname"));
     const std::shared_ptr<AuthManager> auth = AuthManager::create({}, fixture.config);
-    EXPECT_EQ(auth->domain(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(await(auth->domain()), QStringLiteral("127.0.0.1"));
     sharedUserDefaults()->set(QStringLiteral("https://acme.example.com:8443/api"), &UserDefaultPreferenceKeys::customEndPoint);
-    EXPECT_EQ(auth->domain(), QStringLiteral("acme.example.com"));
+    EXPECT_EQ(await(auth->domain()), QStringLiteral("acme.example.com"));
 
-    AccountKeychain().saveSession(QStringLiteral(R"({"nickname":"alice","accessToken":"at","domain":""})"));
-    EXPECT_EQ(auth->domain(), QString());
-    AccountKeychain().saveSession(QStringLiteral(R"({"nickname":"alice","accessToken":"at","domain":"d.example"})"));
-    EXPECT_EQ(auth->domain(), QStringLiteral("d.example"));
+    await(AccountKeychain().saveSession(QStringLiteral(R"({"nickname":"alice","accessToken":"at","domain":""})")));
+    EXPECT_EQ(await(auth->domain()), QString());
+    await(AccountKeychain().saveSession(QStringLiteral(R"({"nickname":"alice","accessToken":"at","domain":"d.example"})")));
+    EXPECT_EQ(await(auth->domain()), QStringLiteral("d.example"));
 
-    AccountKeychain().clearSession();
+    await(AccountKeychain().clearSession());
     fixture.config->setProductConfig(std::nullopt);
     sharedUserDefaults()->set(QString(), &UserDefaultPreferenceKeys::customEndPoint);
-    EXPECT_EQ(auth->domain(), QString());
+    EXPECT_EQ(await(auth->domain()), QString());
 }
 
 } // namespace

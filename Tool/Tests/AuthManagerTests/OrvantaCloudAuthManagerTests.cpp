@@ -68,8 +68,8 @@ TEST(OrvantaCloudAuthManager, TheDailyTickRefreshesOnlyAStoredSession)
     EXPECT_TRUE(fixture.server.requests().isEmpty()) << "no stored session, no request";
     EXPECT_TRUE(fixture.log->entries().isEmpty());
 
-    AccountKeychain().saveSession(
-        QStringLiteral(R"({"nickname":"nick","userName":"login","accessToken":"at-old","refreshToken":"rt-old","domain":"d.example"})"));
+    await(AccountKeychain().saveSession(
+        QStringLiteral(R"({"nickname":"nick","userName":"login","accessToken":"at-old","refreshToken":"rt-old","domain":"d.example"})")));
     ASSERT_TRUE(waitUntil([&] { return SignInFixture::storedSession()->refreshToken() == QStringLiteral("rt-new"); }));
     EXPECT_EQ(fixture.server.requestsTo(QStringLiteral("/plugin/auth/token/refresh")).first().header("X-Refresh-Token"), "rt-old");
 
@@ -84,7 +84,7 @@ TEST(OrvantaCloudAuthManager, ADeviceCodeTickWithASessionDoesNothing)
 {
     SignInFixture fixture(QStringLiteral("custom-hostname"));
     fixture.startAgent();
-    AccountKeychain().saveSession(QStringLiteral(R"({"nickname":"nick","accessToken":"at","refreshToken":"rt"})"));
+    await(AccountKeychain().saveSession(QStringLiteral(R"({"nickname":"nick","accessToken":"at","refreshToken":"rt"})")));
     fixture.log->clear();
     const OrvantaCloudAuthManager manager(fixture.config, fixture.auth, {50ms, {}});
     QSignalSpy ticks(&manager.refreshTokenTimer(), &QTimer::timeout);
@@ -99,7 +99,7 @@ TEST(OrvantaCloudAuthManager, AFailedRefreshIsOneErrorLine)
     SignInFixture fixture(QStringLiteral("external-link-v2"));
     fixture.startAgent();
     fixture.server.on("POST", QStringLiteral("/plugin/auth/token/refresh"), CannedReply::withStatus(500));
-    AccountKeychain().saveSession(QStringLiteral(R"({"nickname":"nick","accessToken":"at","refreshToken":"rt-old"})"));
+    await(AccountKeychain().saveSession(QStringLiteral(R"({"nickname":"nick","accessToken":"at","refreshToken":"rt-old"})")));
     auto manager = std::make_unique<OrvantaCloudAuthManager>(fixture.config, fixture.auth, OrvantaCloudAuthOptions{50ms, {}});
 
     ASSERT_TRUE(waitUntil([&] { return !fixture.errors().isEmpty(); }));

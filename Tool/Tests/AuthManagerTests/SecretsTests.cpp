@@ -65,7 +65,7 @@ TEST(SignInSecrets, NeverReachTheSettingsTheLogsOrStandardOutput)
         await(device.login());
         ASSERT_TRUE(waitUntil([&] { return SignInFixture::isLogin() && SignInFixture::storedSession(); }));
     }
-    AccountKeychain().clearSession();
+    await(AccountKeychain().clearSession());
 
     // The browser link, its state rejected once with the state and tokens in the reply, then a refresh.
     fixture.config->setProductConfig(
@@ -92,7 +92,7 @@ TEST(SignInSecrets, NeverReachTheSettingsTheLogsOrStandardOutput)
 
     // Signing out.
     await(fixture.service->logout());
-    AccountKeychain().clearSession();
+    await(AccountKeychain().clearSession());
     sharedUserDefaults()->set(false, &UserDefaultPreferenceKeys::isLogin);
     Logger::service().info(QStringLiteral("end of the sign-in cycle"));
     FileLoggerImplementation::shared().waitUntilWritten();

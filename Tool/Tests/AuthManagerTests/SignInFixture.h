@@ -49,7 +49,7 @@ public:
         QFile::link(StandInAgent::executablePath(),
                     QDir(bundle.bundle().resourcesPath()).filePath(AgentLocation::executableName(AgentLocation::machineName())));
         setSharedUserDefaults(nullptr);
-        AccountKeychain().clearSession();
+        await(AccountKeychain().clearSession());
         Platform::UrlOpener::setShared(opener);
         config = std::make_shared<ProductConfigManager>();
     }
@@ -57,7 +57,7 @@ public:
     ~SignInFixture()
     {
         Platform::UrlOpener::setShared(nullptr);
-        AccountKeychain().clearSession();
+        await(AccountKeychain().clearSession());
         setSharedUserDefaults(nullptr);
     }
 
@@ -78,7 +78,7 @@ public:
     static QByteArray accepted(const Json &data) { return Json{{"code", 0}, {"msg", "ok"}, {"data", data}}.dump().c_str(); }
 
     static bool isLogin() { return sharedUserDefaults()->value(&UserDefaultPreferenceKeys::isLogin); }
-    static std::shared_ptr<AuthenticatedSession> storedSession() { return AccountKeychain().loadSession(); }
+    static std::shared_ptr<AuthenticatedSession> storedSession() { return await(AccountKeychain().loadSession()); }
 
     // The messages of the lines logged at the level, without their heads, in order.
     QStringList logged(Platform::OsLogType type) const

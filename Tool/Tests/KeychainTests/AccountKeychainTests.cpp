@@ -9,9 +9,11 @@
 #include <Preferences/SharedUserDefaults.h>
 #include <Preferences/UserDefaultPreferenceKeys.h>
 #include <Preferences/UserDefaults.h>
+#include <Support/AwaitHelpers.h>
 #include <Support/CapturingLogSink.h>
 #include <Utils/JsonUtils.h>
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 
@@ -19,6 +21,8 @@
 
 // The account store on the test session's Secret Service and this process's own settings suite.
 namespace {
+
+using TestSupport::await;
 
 const QString sessionKey = QStringLiteral("AuthSession");
 
@@ -32,11 +36,11 @@ QString sessionJson(const QString &nickname, const QString &accessToken, const Q
 class UnreliableKeychain : public FakeKeyChain
 {
 public:
-    void update(const QString &value, const QString &key) override
+    QCoro::Task<void> update(QString value, QString key) override
     {
         if (failing)
             throw Keychain::Error(Keychain::Error::Case::failedToUpdateOrSetItem, QStringLiteral("the keychain is locked"));
-        FakeKeyChain::update(value, key);
+        return FakeKeyChain::update(std::move(value), std::move(key));
     }
 
     bool failing = true;
@@ -47,16 +51,16 @@ class AccountKeychainTest : public testing::Test
 protected:
     void SetUp() override
     {
-        AccountKeychain().clearSession();
+        await(AccountKeychain().clearSession());
         ASSERT_EQ(AccountKeychain::cachedSession(), nullptr);
     }
-    void TearDown() override { AccountKeychain().clearSession(); }
+    void TearDown() override { await(AccountKeychain().clearSession()); }
 
     static QString setting(PreferenceKey<QString> (UserDefaultPreferenceKeys::*key)() const)
     {
         return sharedUserDefaults()->value(key);
     }
-    static std::optional<QString> keychainSession() { return Keychain(QStringLiteral("account")).get(sessionKey); }
+    static std::optional<QString> keychainSession() { return await(Keychain(QStringLiteral("account")).get(sessionKey)); }
     static QByteArray settingsFile()
     {
         QFile file(sharedUserDefaults()->filePath());
@@ -68,15 +72,17 @@ protected:
 
 TEST_F(AccountKeychainTest, WithNothingStoredLoadsNothingAndWritesNothing)
 {
+    // The suite stores what the set-up's clearing wrote at the end of the event loop's pass.
+    QCoreApplication::processEvents();
     const QByteArray before = settingsFile();
-    EXPECT_EQ(AccountKeychain().loadSession(), nullptr);
+    EXPECT_EQ(await(AccountKeychain().loadSession()), nullptr);
     EXPECT_EQ(settingsFile(), before);
     EXPECT_EQ(keychainSession(), std::nullopt);
 }
 
 TEST_F(AccountKeychainTest, SaveKeepsTheSessionInTheKeychainAndOnlyTheNamesInTheSettings)
 {
-    AccountKeychain().saveSession(sessionJson(QStringLiteral("alice"), QStringLiteral("at-1"), QStringLiteral("rt-1")));
+    await(AccountKeychain().saveSession(sessionJson(QStringLiteral("alice"), QStringLiteral("at-1"), QStringLiteral("rt-1"))));
     EXPECT_EQ(setting(&UserDefaultPreferenceKeys::userName), "alice");
     EXPECT_EQ(setting(&UserDefaultPreferenceKeys::enterpriseName), "acme");
     EXPECT_EQ(setting(&UserDefaultPreferenceKeys::authSession), QString());
@@ -85,13 +91,13 @@ TEST_F(AccountKeychainTest, SaveKeepsTheSessionInTheKeychainAndOnlyTheNamesInThe
         JsonUtils::jsonToObject<AuthenticatedSession>(sessionJson(QStringLiteral("alice"), QStringLiteral("at-1"), QStringLiteral("rt-1")));
     EXPECT_EQ(keychainSession(), JsonUtils::objectToJson(*decoded)) << "compact JSON of the session";
 
-    const std::shared_ptr<AuthenticatedSession> cached = AccountKeychain().loadSession();
+    const std::shared_ptr<AuthenticatedSession> cached = await(AccountKeychain().loadSession());
     ASSERT_TRUE(cached);
     EXPECT_EQ(*cached, *decoded);
 
     // A cached session without an access token is not trusted: the keychain is read again.
     cached->setAccessToken(QString());
-    const std::shared_ptr<AuthenticatedSession> reread = AccountKeychain().loadSession();
+    const std::shared_ptr<AuthenticatedSession> reread = await(AccountKeychain().loadSession());
     ASSERT_TRUE(reread);
     EXPECT_NE(reread, cached);
     EXPECT_EQ(reread->accessToken(), QStringLiteral("at-1"));
@@ -100,7 +106,7 @@ TEST_F(AccountKeychainTest, SaveKeepsTheSessionInTheKeychainAndOnlyTheNamesInThe
 
 TEST_F(AccountKeychainTest, MissingNamesAreStoredAsEmptyTexts)
 {
-    AccountKeychain().saveSession(QStringLiteral(R"({"userName":"login-name","accessToken":"at"})"));
+    await(AccountKeychain().saveSession(QStringLiteral(R"({"userName":"login-name","accessToken":"at"})")));
     EXPECT_EQ(setting(&UserDefaultPreferenceKeys::userName), QString()) << "the login name never stands in";
     EXPECT_EQ(setting(&UserDefaultPreferenceKeys::enterpriseName), QString());
     EXPECT_TRUE(keychainSession());
@@ -108,13 +114,13 @@ TEST_F(AccountKeychainTest, MissingNamesAreStoredAsEmptyTexts)
 
 TEST_F(AccountKeychainTest, TextThatIsNotASessionChangesNothing)
 {
-    AccountKeychain().saveSession(sessionJson(QStringLiteral("alice"), QStringLiteral("at-1"), QStringLiteral("rt-1")));
+    await(AccountKeychain().saveSession(sessionJson(QStringLiteral("alice"), QStringLiteral("at-1"), QStringLiteral("rt-1"))));
     const std::shared_ptr<AuthenticatedSession> before = AccountKeychain::cachedSession();
     const std::optional<QString> storedBefore = keychainSession();
     const QByteArray settingsBefore = settingsFile();
     for (const QString &text : {QStringLiteral("not json"), QStringLiteral("[]"), QStringLiteral(R"({"nickname":5})"), QString()}) {
         testing::internal::CaptureStdout();
-        AccountKeychain().saveSession(text);
+        await(AccountKeychain().saveSession(text));
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(keychainSession(), storedBefore);
         EXPECT_EQ(settingsFile(), settingsBefore);
@@ -124,9 +130,9 @@ TEST_F(AccountKeychainTest, TextThatIsNotASessionChangesNothing)
 
 TEST_F(AccountKeychainTest, ASecondSaveReplacesTheTokens)
 {
-    AccountKeychain().saveSession(sessionJson(QStringLiteral("alice"), QStringLiteral("at-1"), QStringLiteral("rt-1")));
-    AccountKeychain().saveSession(sessionJson(QStringLiteral("alice"), QStringLiteral("at-2"), QStringLiteral("rt-2")));
-    const std::shared_ptr<AuthenticatedSession> loaded = AccountKeychain().loadSession();
+    await(AccountKeychain().saveSession(sessionJson(QStringLiteral("alice"), QStringLiteral("at-1"), QStringLiteral("rt-1"))));
+    await(AccountKeychain().saveSession(sessionJson(QStringLiteral("alice"), QStringLiteral("at-2"), QStringLiteral("rt-2"))));
+    const std::shared_ptr<AuthenticatedSession> loaded = await(AccountKeychain().loadSession());
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->accessToken(), QStringLiteral("at-2"));
     EXPECT_EQ(loaded->refreshToken(), QStringLiteral("rt-2"));
@@ -137,13 +143,13 @@ TEST_F(AccountKeychainTest, ClearForgetsTheSessionEverywhere)
 {
     testing::internal::CaptureStdout();
     TestSupport::ScopedLogCapture log;
-    AccountKeychain().clearSession(); // nothing stored: fine, and nothing worth a log line
+    await(AccountKeychain().clearSession()); // nothing stored: fine, and nothing worth a log line
     EXPECT_TRUE(log->entries().isEmpty());
 
-    AccountKeychain().saveSession(sessionJson(QStringLiteral("alice"), QStringLiteral("at-1"), QStringLiteral("rt-1")));
-    ASSERT_TRUE(AccountKeychain().loadSession());
-    AccountKeychain().clearSession();
-    EXPECT_EQ(AccountKeychain().loadSession(), nullptr);
+    await(AccountKeychain().saveSession(sessionJson(QStringLiteral("alice"), QStringLiteral("at-1"), QStringLiteral("rt-1"))));
+    ASSERT_TRUE(await(AccountKeychain().loadSession()));
+    await(AccountKeychain().clearSession());
+    EXPECT_EQ(await(AccountKeychain().loadSession()), nullptr);
     EXPECT_EQ(keychainSession(), std::nullopt);
     for (auto key : {&UserDefaultPreferenceKeys::authSession, &UserDefaultPreferenceKeys::userName,
                      &UserDefaultPreferenceKeys::enterpriseName})
@@ -156,7 +162,7 @@ TEST_F(AccountKeychainTest, AnEarlierInstallationsSessionMovesIntoTheKeychain)
     const QString earlier = sessionJson(QStringLiteral("bob"), QStringLiteral("old-at"), QStringLiteral("old-rt"));
     sharedUserDefaults()->set(earlier, &UserDefaultPreferenceKeys::authSession);
 
-    const std::shared_ptr<AuthenticatedSession> loaded = AccountKeychain().loadSession();
+    const std::shared_ptr<AuthenticatedSession> loaded = await(AccountKeychain().loadSession());
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->nickname(), QStringLiteral("bob"));
     EXPECT_EQ(keychainSession(), earlier);
@@ -172,7 +178,7 @@ TEST_F(AccountKeychainTest, AFailingKeychainLeavesTheEarlierSessionForTheNextTry
     sharedUserDefaults()->set(earlier, &UserDefaultPreferenceKeys::authSession);
     const auto keychain = std::make_shared<UnreliableKeychain>();
 
-    const std::shared_ptr<AuthenticatedSession> first = AccountKeychain(keychain, sharedUserDefaults()).loadSession();
+    const std::shared_ptr<AuthenticatedSession> first = await(AccountKeychain(keychain, sharedUserDefaults()).loadSession());
     ASSERT_TRUE(first);
     EXPECT_EQ(first->accessToken(), QStringLiteral("old-at"));
     EXPECT_EQ(setting(&UserDefaultPreferenceKeys::authSession), earlier);
@@ -182,8 +188,8 @@ TEST_F(AccountKeychainTest, AFailingKeychainLeavesTheEarlierSessionForTheNextTry
     EXPECT_FALSE(errors.first().contains(QStringLiteral("old-")));
 
     keychain->failing = false;
-    ASSERT_TRUE(AccountKeychain(keychain, sharedUserDefaults()).loadSession());
-    EXPECT_EQ(keychain->get(sessionKey), earlier);
+    ASSERT_TRUE(await(AccountKeychain(keychain, sharedUserDefaults()).loadSession()));
+    EXPECT_EQ(await(keychain->get(sessionKey)), earlier);
     EXPECT_EQ(setting(&UserDefaultPreferenceKeys::authSession), QString());
 }
 
@@ -191,11 +197,11 @@ TEST_F(AccountKeychainTest, AFailedSaveKeepsTheSessionForThisProcessOnly)
 {
     TestSupport::ScopedLogCapture log;
     const auto keychain = std::make_shared<UnreliableKeychain>();
-    AccountKeychain(keychain, sharedUserDefaults()).saveSession(sessionJson(QStringLiteral("carol"), QStringLiteral("at-c"), QStringLiteral("rt-c")));
-    EXPECT_TRUE(keychain->getAll().isEmpty());
+    await(AccountKeychain(keychain, sharedUserDefaults()).saveSession(sessionJson(QStringLiteral("carol"), QStringLiteral("at-c"), QStringLiteral("rt-c"))));
+    EXPECT_TRUE(await(keychain->getAll()).isEmpty());
     EXPECT_EQ(setting(&UserDefaultPreferenceKeys::authSession), QString()) << "never a clear copy";
     EXPECT_EQ(setting(&UserDefaultPreferenceKeys::userName), "carol");
-    const std::shared_ptr<AuthenticatedSession> loaded = AccountKeychain(keychain, sharedUserDefaults()).loadSession();
+    const std::shared_ptr<AuthenticatedSession> loaded = await(AccountKeychain(keychain, sharedUserDefaults()).loadSession());
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->accessToken(), QStringLiteral("at-c"));
     EXPECT_EQ(log->messagesContaining(QStringLiteral("[ERROR]")).size(), 1);
@@ -209,14 +215,14 @@ TEST_F(AccountKeychainTest, NoTokenReachesTheSettingsFileTheLogOrStandardOutput)
     const QString tokens[] = {QStringLiteral("tok-access-7f3a"), QStringLiteral("tok-refresh-9c1d"),
                               QStringLiteral("tok-earlier-2b8e"), QStringLiteral("tok-failed-5e6f")};
     sharedUserDefaults()->set(sessionJson(QStringLiteral("dave"), tokens[2], tokens[2]), &UserDefaultPreferenceKeys::authSession);
-    ASSERT_TRUE(AccountKeychain().loadSession());
-    AccountKeychain().saveSession(sessionJson(QStringLiteral("dave"), tokens[0], tokens[1]));
-    AccountKeychain().saveSession(sessionJson(QStringLiteral("dave"), tokens[0], tokens[1]) + QStringLiteral("}"));
-    ASSERT_TRUE(AccountKeychain().loadSession());
-    AccountKeychain(std::make_shared<UnreliableKeychain>(), sharedUserDefaults())
-        .saveSession(sessionJson(QStringLiteral("dave"), tokens[3], tokens[3]));
-    AccountKeychain().clearSession();
-    EXPECT_EQ(AccountKeychain().loadSession(), nullptr);
+    ASSERT_TRUE(await(AccountKeychain().loadSession()));
+    await(AccountKeychain().saveSession(sessionJson(QStringLiteral("dave"), tokens[0], tokens[1])));
+    await(AccountKeychain().saveSession(sessionJson(QStringLiteral("dave"), tokens[0], tokens[1]) + QStringLiteral("}")));
+    ASSERT_TRUE(await(AccountKeychain().loadSession()));
+    await(AccountKeychain(std::make_shared<UnreliableKeychain>(), sharedUserDefaults())
+        .saveSession(sessionJson(QStringLiteral("dave"), tokens[3], tokens[3])));
+    await(AccountKeychain().clearSession());
+    EXPECT_EQ(await(AccountKeychain().loadSession()), nullptr);
     Logger::service().info(QStringLiteral("end of the sign-in cycle"));
     FileLoggerImplementation::shared().waitUntilWritten();
 

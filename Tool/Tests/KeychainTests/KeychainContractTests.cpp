@@ -4,6 +4,7 @@
 #include <Keychain/Keychain.h>
 #include <Keychain/UserDefaultsBaseAPIKeychain.h>
 #include <Preferences/UserDefaults.h>
+#include <Support/AwaitHelpers.h>
 
 #include <QUuid>
 
@@ -17,6 +18,8 @@
 // one on a real settings file, and the platform keychain on the test session's Secret Service.
 namespace {
 
+using TestSupport::await;
+
 struct Backend
 {
     const char *name;
@@ -29,9 +32,9 @@ struct Backend
 void removeEverythingOfThisProcess()
 {
     Keychain all{QString()};
-    for (const QString &key : all.getAll().keys()) {
+    for (const QString &key : await(all.getAll()).keys()) {
         try {
-            all.remove(key);
+            await(all.remove(key));
         } catch (const Keychain::Error &) {
         }
     }
@@ -76,44 +79,44 @@ protected:
 TEST_P(KeychainContract, UpdateReplacesGetReturnsTheLastValueRemoveDeletes)
 {
     const std::unique_ptr<KeychainType> store = make(QStringLiteral("apiKey"));
-    EXPECT_EQ(store->get(QStringLiteral("token")), std::nullopt) << "never stored";
+    EXPECT_EQ(await(store->get(QStringLiteral("token"))), std::nullopt) << "never stored";
 
-    store->update(QStringLiteral("v1"), QStringLiteral("token"));
-    store->update(QStringLiteral("值 2"), QStringLiteral("token"));
-    EXPECT_EQ(store->get(QStringLiteral("token")), QStringLiteral("值 2"));
-    EXPECT_EQ(store->getAll(), (QMap<QString, QString>{{QStringLiteral("token"), QStringLiteral("值 2")}}));
+    await(store->update(QStringLiteral("v1"), QStringLiteral("token")));
+    await(store->update(QStringLiteral("值 2"), QStringLiteral("token")));
+    EXPECT_EQ(await(store->get(QStringLiteral("token"))), QStringLiteral("值 2"));
+    EXPECT_EQ(await(store->getAll()), (QMap<QString, QString>{{QStringLiteral("token"), QStringLiteral("值 2")}}));
 
-    store->update(QString(), QStringLiteral("empty"));
-    EXPECT_EQ(store->get(QStringLiteral("empty")), QString()) << "an empty value is a value";
+    await(store->update(QString(), QStringLiteral("empty")));
+    EXPECT_EQ(await(store->get(QStringLiteral("empty"))), QString()) << "an empty value is a value";
 
-    store->remove(QStringLiteral("token"));
-    EXPECT_EQ(store->get(QStringLiteral("token")), std::nullopt);
+    await(store->remove(QStringLiteral("token")));
+    EXPECT_EQ(await(store->get(QStringLiteral("token"))), std::nullopt);
     if (GetParam().platformKeychain) {
         try {
-            store->remove(QStringLiteral("token"));
+            await(store->remove(QStringLiteral("token")));
             ADD_FAILURE() << "a second remove must throw";
         } catch (const Keychain::Error &error) {
             EXPECT_EQ(error.errorCase(), Keychain::Error::Case::failedToDeleteFromKeyChain);
         }
     } else {
-        EXPECT_NO_THROW(store->remove(QStringLiteral("token")));
+        EXPECT_NO_THROW(await(store->remove(QStringLiteral("token"))));
     }
-    EXPECT_EQ(store->getAll(), (QMap<QString, QString>{{QStringLiteral("empty"), QString()}}));
+    EXPECT_EQ(await(store->getAll()), (QMap<QString, QString>{{QStringLiteral("empty"), QString()}}));
 }
 
 TEST_P(KeychainContract, ScopesKeepTheirKeysApartAndGetAllStripsTheScopeOnce)
 {
     const std::unique_ptr<KeychainType> apiKeys = make(QStringLiteral("apiKey"));
     const std::unique_ptr<KeychainType> others = make(QStringLiteral("other"));
-    apiKeys->update(QStringLiteral("a"), QStringLiteral("shared"));
-    apiKeys->update(QStringLiteral("b"), QStringLiteral("apiKey::inner"));
-    others->update(QStringLiteral("c"), QStringLiteral("shared"));
+    await(apiKeys->update(QStringLiteral("a"), QStringLiteral("shared")));
+    await(apiKeys->update(QStringLiteral("b"), QStringLiteral("apiKey::inner")));
+    await(others->update(QStringLiteral("c"), QStringLiteral("shared")));
 
-    EXPECT_EQ(apiKeys->getAll(), (QMap<QString, QString>{{QStringLiteral("shared"), QStringLiteral("a")},
+    EXPECT_EQ(await(apiKeys->getAll()), (QMap<QString, QString>{{QStringLiteral("shared"), QStringLiteral("a")},
                                                          {QStringLiteral("apiKey::inner"), QStringLiteral("b")}}));
-    EXPECT_EQ(others->getAll(), (QMap<QString, QString>{{QStringLiteral("shared"), QStringLiteral("c")}}));
-    EXPECT_EQ(others->get(QStringLiteral("shared")), QStringLiteral("c"));
-    EXPECT_EQ(apiKeys->get(QStringLiteral("apiKey::inner")), QStringLiteral("b"));
+    EXPECT_EQ(await(others->getAll()), (QMap<QString, QString>{{QStringLiteral("shared"), QStringLiteral("c")}}));
+    EXPECT_EQ(await(others->get(QStringLiteral("shared"))), QStringLiteral("c"));
+    EXPECT_EQ(await(apiKeys->get(QStringLiteral("apiKey::inner"))), QStringLiteral("b"));
 }
 
 TEST_P(KeychainContract, ConcurrentUpdatesOfOneScopeAllLand)
@@ -122,13 +125,13 @@ TEST_P(KeychainContract, ConcurrentUpdatesOfOneScopeAllLand)
     constexpr int perThread = 15;
     auto writer = [&store](const QString &prefix) {
         for (int i = 0; i < perThread; ++i)
-            store->update(QString::number(i), prefix + QString::number(i));
+            await(store->update(QString::number(i), prefix + QString::number(i)));
     };
     std::thread first(writer, QStringLiteral("first-"));
     std::thread second(writer, QStringLiteral("second-"));
     first.join();
     second.join();
-    const QMap<QString, QString> all = store->getAll();
+    const QMap<QString, QString> all = await(store->getAll());
     EXPECT_EQ(all.size(), 2 * perThread);
     EXPECT_EQ(all.value(QStringLiteral("first-14")), QStringLiteral("14"));
     EXPECT_EQ(all.value(QStringLiteral("second-0")), QStringLiteral("0"));

@@ -2,6 +2,7 @@
 
 #include <Keychain/Keychain.h>
 #include <Keychain/KeychainItemSchema.h>
+#include <Support/AwaitHelpers.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,6 +16,8 @@
 
 // The platform keychain on the test session's Secret Service.
 namespace {
+
+using TestSupport::await;
 
 // Stores raw bytes as an item, as another program could.
 void storeItem(const KeychainItemAttributes &itemAttributes, const QByteArray &data)
@@ -94,18 +97,18 @@ TEST_F(SecretServiceKeychain, ItemsAreNamedByServiceAccessGroupAndScopedAccount)
     Keychain keychain(QStringLiteral("apiKey"));
     EXPECT_EQ(keychain.service(), base());
     EXPECT_EQ(keychain.accessGroup(), group());
-    keychain.update(QStringLiteral("v"), QStringLiteral("token"));
-    keychain.update(QStringLiteral("w"), QStringLiteral("token"));
+    await(keychain.update(QStringLiteral("v"), QStringLiteral("token")));
+    await(keychain.update(QStringLiteral("w"), QStringLiteral("token")));
     EXPECT_EQ(countItems(keychainItemAttributes(base(), group(), QStringLiteral("apiKey::token"))), 1) << "one item, replaced";
 
     Keychain unscoped{QString()};
-    unscoped.update(QStringLiteral("p"), QStringLiteral("plain"));
+    await(unscoped.update(QStringLiteral("p"), QStringLiteral("plain")));
     EXPECT_EQ(countItems(keychainItemAttributes(base(), group(), QStringLiteral("plain"))), 1);
-    EXPECT_EQ(unscoped.getAll(), (QMap<QString, QString>{{QStringLiteral("apiKey::token"), QStringLiteral("w")},
+    EXPECT_EQ(await(unscoped.getAll()), (QMap<QString, QString>{{QStringLiteral("apiKey::token"), QStringLiteral("w")},
                                                          {QStringLiteral("plain"), QStringLiteral("p")}}));
 
     EXPECT_EQ(static_cast<Keychain &>(Keychain::apiKey()).scope(), QStringLiteral("apiKey"));
-    EXPECT_EQ(Keychain::apiKey().get(QStringLiteral("token")), QStringLiteral("w"));
+    EXPECT_EQ(await(Keychain::apiKey().get(QStringLiteral("token"))), QStringLiteral("w"));
 }
 
 TEST_F(SecretServiceKeychain, ItemsOfOtherServicesAccessGroupsOrWithoutTextDataAreLeftOut)
@@ -114,11 +117,11 @@ TEST_F(SecretServiceKeychain, ItemsOfOtherServicesAccessGroupsOrWithoutTextDataA
     storeItem(keychainItemAttributes(base(), QStringLiteral("another.group"), QStringLiteral("apiKey::elsewhere")), "x");
     storeItem(keychainItemAttributes(base() + QStringLiteral(".other"), group(), QStringLiteral("apiKey::elsewhere")), "y");
     Keychain keychain(QStringLiteral("apiKey"));
-    keychain.update(QStringLiteral("ok"), QStringLiteral("text"));
+    await(keychain.update(QStringLiteral("ok"), QStringLiteral("text")));
 
-    EXPECT_EQ(keychain.get(QStringLiteral("binary")), std::nullopt);
-    EXPECT_EQ(keychain.get(QStringLiteral("elsewhere")), std::nullopt);
-    EXPECT_EQ(keychain.getAll(), (QMap<QString, QString>{{QStringLiteral("text"), QStringLiteral("ok")}}));
+    EXPECT_EQ(await(keychain.get(QStringLiteral("binary"))), std::nullopt);
+    EXPECT_EQ(await(keychain.get(QStringLiteral("elsewhere"))), std::nullopt);
+    EXPECT_EQ(await(keychain.getAll()), (QMap<QString, QString>{{QStringLiteral("text"), QStringLiteral("ok")}}));
 }
 
 TEST_F(SecretServiceKeychain, ItemsOfOtherSecretServiceClientsAreReadReplacedAndRemoved)
@@ -130,18 +133,18 @@ TEST_F(SecretServiceKeychain, ItemsOfOtherSecretServiceClientsAreReadReplacedAnd
     ASSERT_EQ(secretsSeenBySecretTool(base(), group(), account), QStringList{QStringLiteral("from another client")});
 
     Keychain keychain(QStringLiteral("apiKey"));
-    EXPECT_EQ(keychain.get(QStringLiteral("foreign")), QStringLiteral("from another client"));
-    EXPECT_EQ(keychain.getAll(),
+    EXPECT_EQ(await(keychain.get(QStringLiteral("foreign"))), QStringLiteral("from another client"));
+    EXPECT_EQ(await(keychain.getAll()),
               (QMap<QString, QString>{{QStringLiteral("foreign"), QStringLiteral("from another client")}}));
 
-    keychain.update(QStringLiteral("replaced"), QStringLiteral("foreign"));
+    await(keychain.update(QStringLiteral("replaced"), QStringLiteral("foreign")));
     EXPECT_EQ(secretsSeenBySecretTool(base(), group(), account), QStringList{QStringLiteral("replaced")})
         << "the item itself is replaced, not joined by a second one";
-    EXPECT_EQ(keychain.get(QStringLiteral("foreign")), QStringLiteral("replaced"));
+    EXPECT_EQ(await(keychain.get(QStringLiteral("foreign"))), QStringLiteral("replaced"));
 
-    keychain.remove(QStringLiteral("foreign"));
+    await(keychain.remove(QStringLiteral("foreign")));
     EXPECT_TRUE(secretsSeenBySecretTool(base(), group(), account).isEmpty());
-    EXPECT_EQ(keychain.get(QStringLiteral("foreign")), std::nullopt);
+    EXPECT_EQ(await(keychain.get(QStringLiteral("foreign"))), std::nullopt);
 }
 
 TEST(KeychainWithoutSecretService, FailsWithoutStoringAnythingElsewhere)

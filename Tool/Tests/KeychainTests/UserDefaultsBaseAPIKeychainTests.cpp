@@ -1,11 +1,13 @@
 #include <Keychain/UserDefaultsBaseAPIKeychain.h>
 #include <Preferences/UserDefaults.h>
+#include <Support/AwaitHelpers.h>
 #include <Support/SettingsSupport/MemoryStore.h>
 
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+using TestSupport::await;
 using TestSupport::MemoryStore;
 
 TEST(UserDefaultsBaseAPIKeychain, KeepsTheScopeAsOneDictionaryOfTextsInTheSettingsFile)
@@ -15,7 +17,7 @@ TEST(UserDefaultsBaseAPIKeychain, KeepsTheScopeAsOneDictionaryOfTextsInTheSettin
     ASSERT_TRUE(suite);
     UserDefaultsBaseAPIKeychain store(QStringLiteral("s"), suite);
     EXPECT_EQ(store.settingsKey(), "UserDefaultsBaseAPIKeychain-s");
-    store.update(QStringLiteral("v"), QStringLiteral("k"));
+    await(store.update(QStringLiteral("v"), QStringLiteral("k")));
 
     // A second handle on the file sees a dictionary value, not JSON text.
     const std::optional<QVariant> stored = suite->valueForKey(QStringLiteral("UserDefaultsBaseAPIKeychain-s"));
@@ -28,9 +30,9 @@ TEST(UserDefaultsBaseAPIKeychain, RemovingAMissingKeyRewritesTheUnchangedDiction
 {
     const auto defaults = std::make_shared<MemoryStore>();
     UserDefaultsBaseAPIKeychain store(QStringLiteral("s"), defaults);
-    store.update(QStringLiteral("v"), QStringLiteral("k"));
+    await(store.update(QStringLiteral("v"), QStringLiteral("k")));
     defaults->writes = 0;
-    store.remove(QStringLiteral("missing"));
+    await(store.remove(QStringLiteral("missing")));
     EXPECT_EQ(defaults->writes, 1);
     EXPECT_EQ(defaults->values, (QVariantMap{{QStringLiteral("UserDefaultsBaseAPIKeychain-s"),
                                               QVariantMap{{QStringLiteral("k"), QStringLiteral("v")}}}}));
@@ -48,9 +50,9 @@ TEST(UserDefaultsBaseAPIKeychain, AStoredValueOfAnotherKindReadsAsEmptyAndIsRepl
         const auto defaults = std::make_shared<MemoryStore>();
         defaults->values.insert(QStringLiteral("UserDefaultsBaseAPIKeychain-s"), wrong);
         UserDefaultsBaseAPIKeychain store(QStringLiteral("s"), defaults);
-        EXPECT_TRUE(store.getAll().isEmpty()) << wrong.typeName();
-        EXPECT_EQ(store.get(QStringLiteral("k")), std::nullopt);
-        store.update(QStringLiteral("new"), QStringLiteral("other"));
-        EXPECT_EQ(store.getAll(), (QMap<QString, QString>{{QStringLiteral("other"), QStringLiteral("new")}}));
+        EXPECT_TRUE(await(store.getAll()).isEmpty()) << wrong.typeName();
+        EXPECT_EQ(await(store.get(QStringLiteral("k"))), std::nullopt);
+        await(store.update(QStringLiteral("new"), QStringLiteral("other")));
+        EXPECT_EQ(await(store.getAll()), (QMap<QString, QString>{{QStringLiteral("other"), QStringLiteral("new")}}));
     }
 }

@@ -7,6 +7,8 @@
 #include <Logger/Logger.h>
 #include <Utils/DetachedTask.h>
 
+#include <QPointer>
+
 namespace {
 
 const QString noService = QStringLiteral("authService is nil");
@@ -34,7 +36,10 @@ OrvantaCloudAuthManager::OrvantaCloudAuthManager(std::shared_ptr<ProductConfigMa
                                                  Options options)
     : config_(std::move(config)), auth_(std::move(auth)), options_(std::move(options))
 {
-    QObject::connect(&refreshTokenTimer_, &QTimer::timeout, &refreshTokenTimer_, [this] { refreshStoredSession(); });
+    QObject::connect(&refreshTokenTimer_, &QTimer::timeout, &refreshTokenTimer_, [this] {
+        if (authService_)
+            startDetached(refresh(refreshStoredSession()));
+    });
     setUpAuthService();
     startRefreshToken();
 }
@@ -83,12 +88,13 @@ void OrvantaCloudAuthManager::startRefreshToken()
     refreshTokenTimer_.start(options_.refreshPeriod);
 }
 
-void OrvantaCloudAuthManager::refreshStoredSession()
+QCoro::Task<void> OrvantaCloudAuthManager::refreshStoredSession()
 {
-    if (!authService_)
-        return;
-    std::shared_ptr<AuthenticatedSession> session = AccountKeychain().loadSession();
-    if (!session)
-        return;
-    startDetached(refresh(authService_->refreshToken(std::move(session))));
+    // The manager may be gone, or its flow replaced, once the keychain answers.
+    const QPointer<QTimer> alive(&refreshTokenTimer_);
+    AccountKeychain keychain;
+    std::shared_ptr<AuthenticatedSession> session = co_await keychain.loadSession();
+    if (!session || !alive || !authService_)
+        co_return;
+    co_await authService_->refreshToken(std::move(session));
 }

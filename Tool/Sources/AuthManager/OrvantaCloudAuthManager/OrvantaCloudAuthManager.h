@@ -52,7 +52,8 @@ public:
     void startRefreshToken();
 
 private:
-    void refreshStoredSession();
+    // Renews the stored session's tokens, when a session is stored.
+    QCoro::Task<void> refreshStoredSession();
 
     std::shared_ptr<ProductConfigManager> config_;
     std::shared_ptr<AuthManager> auth_;

@@ -4,6 +4,8 @@
 
 #include <Keychain/Keychain.h>
 
+#include <QCoreApplication>
+
 #include <cstdio>
 
 namespace {
@@ -13,19 +15,47 @@ const char *caseName(Keychain::Error::Case errorCase)
     switch (errorCase) {
     case Keychain::Error::Case::failedToDeleteFromKeyChain:
         return "failedToDeleteFromKeyChain";
+    case Keychain::Error::Case::noAnswer:
+        return "noAnswer";
     case Keychain::Error::Case::failedToUpdateOrSetItem:
         break;
     }
     return "failedToUpdateOrSetItem";
 }
 
-template<typename Operation>
-void report(const char *name, Operation operation)
+QCoro::Task<const char *> update(Keychain &keychain, QString value)
+{
+    co_await keychain.update(value, QStringLiteral("token"));
+    co_return "stored";
+}
+
+QCoro::Task<const char *> get(Keychain &keychain)
+{
+    const std::optional<QString> value = co_await keychain.get(QStringLiteral("token"));
+    co_return value ? "found" : "nothing";
+}
+
+QCoro::Task<const char *> getAll(Keychain &keychain)
+{
+    const QMap<QString, QString> values = co_await keychain.getAll();
+    co_return values.isEmpty() ? "empty" : "found";
+}
+
+QCoro::Task<const char *> remove(Keychain &keychain)
+{
+    co_await keychain.remove(QStringLiteral("token"));
+    co_return "removed";
+}
+
+// The operation's outcome, or the case it failed with. QCoro::waitFor never returns from a task
+// that throws, so nothing may be thrown out of this one.
+QCoro::Task<const char *> outcome(QCoro::Task<const char *> operation)
 {
     try {
-        std::printf("%s: %s\n", name, operation());
+        const char *ended = co_await std::move(operation);
+        co_return ended;
     } catch (const Keychain::Error &error) {
-        std::printf("%s: %s\n", name, caseName(error.errorCase()));
+        co_return caseName(error.errorCase());
     }
 }
 
@@ -35,17 +65,12 @@ int main(int argc, char **argv)
 {
     if (argc != 2)
         return 2;
+    QCoreApplication application(argc, argv);
     const QString value = QString::fromLocal8Bit(argv[1]);
     Keychain keychain(QStringLiteral("apiKey"));
-    report("update", [&] {
-        keychain.update(value, QStringLiteral("token"));
-        return "stored";
-    });
-    report("get", [&] { return keychain.get(QStringLiteral("token")) ? "found" : "nothing"; });
-    report("getAll", [&] { return keychain.getAll().isEmpty() ? "empty" : "found"; });
-    report("remove", [&] {
-        keychain.remove(QStringLiteral("token"));
-        return "removed";
-    });
+    std::printf("update: %s\n", QCoro::waitFor(outcome(update(keychain, value))));
+    std::printf("get: %s\n", QCoro::waitFor(outcome(get(keychain))));
+    std::printf("getAll: %s\n", QCoro::waitFor(outcome(getAll(keychain))));
+    std::printf("remove: %s\n", QCoro::waitFor(outcome(remove(keychain))));
     return 0;
 }
