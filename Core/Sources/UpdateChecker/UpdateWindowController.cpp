@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QQuickView>
 
+#include <memory>
+#include <utility>
+
 using UpdateChecker::InstallStatus;
 
 namespace {
@@ -62,7 +65,9 @@ void UpdateWindowController::showNewVersion(const QString &version, const QUrl &
     if (windowState_->status() == InstallStatus::downloading)
         return;
     windowState_->offer(version);
-    windowState_->setOnOk([this, from, to, finished] {
+    // The window closes in a later turn; a second press before then installs nothing more.
+    auto handedOver = std::make_shared<bool>(false);
+    windowState_->setOnOk([this, from, to, finished, handedOver] {
         switch (windowState_->status()) {
         case InstallStatus::start:
             startDownload(from, to, finished);
@@ -70,6 +75,8 @@ void UpdateWindowController::showNewVersion(const QString &version, const QUrl &
         case InstallStatus::downloading:
             break;
         case InstallStatus::downloadSuccess:
+            if (std::exchange(*handedOver, true))
+                break;
             QMetaObject::invokeMethod(
                 this,
                 [this, finished] {

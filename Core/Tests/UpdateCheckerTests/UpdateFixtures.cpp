@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,12 +146,12 @@ void SigningKey::sign(const QString &file) const
 FakeHost::FakeHost(std::optional<uint> user) : busName_(QStringLiteral("com.orvanta.navello.test") + QUuid::createUuid().toString(QUuid::Id128).left(12))
 {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (user) {
-        process_.setChildProcessModifier([user = *user] {
-            if (::setgid(user) != 0 || ::setuid(user) != 0)
-                ::_exit(126);
-        });
-    }
+    // A test that crashes must not leave the host holding its runner's output open.
+    process_.setChildProcessModifier([user] {
+        // After the change of user, which clears the signal.
+        if ((user && (::setgid(*user) != 0 || ::setuid(*user) != 0)) || ::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+            ::_exit(126);
+    });
     process_.start(QStringLiteral(FAKE_HOST_PROGRAM), {busName_});
     EXPECT_TRUE(TestSupport::waitUntil([&] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; }));
     EXPECT_EQ(process_.readLine().trimmed(), QByteArray("ready"));

@@ -79,7 +79,10 @@ protected:
         options.publicKey = key.publicKey();
         options.hostBusName = host.busName();
         manager.emplace(*agent.service, options);
-        manager->start([this](UpdateManager::InstallAction install) { installAction = std::move(install); });
+        manager->start([this](UpdateManager::InstallAction install) {
+            installAction = std::move(install);
+            ++installActionsHandedOver;
+        });
     }
 
     // The check, and every notification the agent sent before answering it, have been handled
@@ -117,6 +120,7 @@ protected:
     FakeHost host;
     std::optional<UpdateManager> manager;
     UpdateManager::InstallAction installAction;
+    int installActionsHandedOver = 0;
 };
 
 } // namespace
@@ -204,8 +208,12 @@ TEST_F(UpdateManagerTest, aNewVersionIsOfferedDownloadedAndInstalledThroughTheOw
     EXPECT_TRUE(QFile::exists(UpdateManager::downloadTarget() + QStringLiteral(".minisig")));
     EXPECT_FALSE(installAction);
 
+    // A quick second press of "install" hands over no second installation.
+    state().pressOk();
     state().pressOk();
     ASSERT_TRUE(waitUntil([&] { return bool(installAction); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(installActionsHandedOver, 1);
     EXPECT_FALSE(window().isShown());
     EXPECT_EQ(await(installAction()), InstallOutcome::installed);
 
