@@ -5,6 +5,7 @@
 
 #include <Logger/Logger.h>
 #include <Logger/ProductConfiguration.h>
+#include <Logger/QtMessageFilter.h>
 #include <Platform/Bundle.h>
 #include <XPCShared/QuitWhenBusIsLost.h>
 #include <XPCShared/XPCListener.h>
@@ -15,6 +16,7 @@
 
 int main(int argc, char **argv)
 {
+    QtMessageFilter::install();
     QCoreApplication application(argc, argv);
     const Logger &logger = Logger::communicationBridge();
     CommunicationBridgeOptions options;

@@ -6,6 +6,7 @@
 
 #include <Logger/Logger.h>
 #include <Logger/ProductConfiguration.h>
+#include <Logger/QtMessageFilter.h>
 #include <UpdateChecker/UpdateManager.h>
 #include <Utils/DetachedTask.h>
 #include <XPCShared/XPCCommunicationBridge.h>
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
     // application; a session without a display still gets one, without windows.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QtMessageFilter::install();
     QGuiApplication application(argc, argv);
     const Logger &logger = Logger::service();
     const XPCConnectionOptions options;

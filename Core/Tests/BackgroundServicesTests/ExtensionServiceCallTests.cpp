@@ -3,11 +3,15 @@
 
 #include <Keychain/AccountKeychain.h>
 #include <Keychain/Keychain.h>
+#include <Logger/ProductConfiguration.h>
 #include <Preferences/UserDefaultPreferenceKeys.h>
 #include <XPCShared/ExtensionServiceRequests.h>
 #include <XPCShared/XPCConnectionError.h>
 
 #include <QDBusVirtualObject>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
 
@@ -132,6 +136,39 @@ TEST(ExtensionServiceCalls, SignInRunsTheBrowserLinkFlowAgainstTheSignInServer)
     const Json account = Json::parse(await(services.client->getAccount()).toStdString());
     EXPECT_EQ(account.value("userName", std::string()), "ent-login");
     EXPECT_FALSE(account.contains("accessToken"));
+}
+
+// A bus-activated service's standard error ends up in the user's journal: a local reader who
+// found the sign-in state there could finish the sign-in.
+TEST(ExtensionServiceCalls, ABrowserSignInLeavesNeitherStateNorTokenInStandardErrorOrTheLog)
+{
+    QTemporaryDir scratch;
+    const QString errorFile = scratch.filePath(QStringLiteral("stderr"));
+    RunningServices services(QStringLiteral("external-link-v2"), Json::object(), errorFile);
+    services.server.on("POST", QStringLiteral("/plugin/auth/state"),
+                       CannedReply::json(Json{{"code", 0},
+                                              {"msg", "ok"},
+                                              {"data", {{"state", "st-hidden-4711"}, {"authUrl", "https://sso.example.com/authorize?state=st-hidden-4711#st-hidden-4711"}}}}
+                                             .dump()
+                                             .c_str()));
+    services.server.on("GET", QStringLiteral("/plugin/auth/token"),
+                       CannedReply::json(Json{{"code", 0}, {"msg", "ok"}, {"data", {{"accessToken", "at-hidden-4711"}, {"domain", "acme.example"}}}}.dump().c_str()));
+    services.server.on("GET", QStringLiteral("/plugin/login/account"),
+                       CannedReply::json(Json{{"code", 0}, {"msg", "ok"}, {"data", {{"uid", "u1"}, {"nickname", "nick"}}}}.dump().c_str()));
+
+    EXPECT_TRUE(await(services.client->login()).success);
+    ASSERT_TRUE(waitUntil(isLogin, std::chrono::seconds(20)));
+
+    QFile standardError(errorFile);
+    ASSERT_TRUE(standardError.open(QIODevice::ReadOnly));
+    QByteArray written = standardError.readAll();
+    for (const QFileInfo &logFile : QDir(FileLoggingLocation::path()).entryInfoList(QDir::Files)) {
+        QFile log(logFile.filePath());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        written += log.readAll();
+    }
+    EXPECT_FALSE(written.contains("st-hidden-4711")) << written.toStdString();
+    EXPECT_FALSE(written.contains("at-hidden-4711")) << written.toStdString();
 }
 
 TEST(ExtensionServiceCalls, TheDeviceCodePairSignsTheUserInAsTheAgentReports)

@@ -42,19 +42,24 @@ inline void serveLastSignedInAccount(LoopbackHttpServer &server)
 // started as the bus would start it, with the stand-in agent as the agent and the loopback
 // server as sign-in endpoint, and the extension-service client. The test process takes the
 // bundle as its main bundle, so it shares the services' settings suite and keychain items.
+// The services' standard error is the test's own unless a file is named for it (the extension
+// service inherits the bridge's).
 class RunningServices
 {
 public:
     using Json = StandInAgent::Json;
 
-    explicit RunningServices(const QString &loginType = QStringLiteral("external-link-v2"), const Json &agentScript = Json::object())
+    explicit RunningServices(const QString &loginType = QStringLiteral("external-link-v2"), const Json &agentScript = Json::object(),
+                             const QString &standardErrorFile = QString())
         : product(signInEndpointInfo(server, loginType))
     {
         Platform::Bundle::setMainBundlePath(product.bundle.bundlePath());
         setSharedUserDefaults(nullptr);
         agent.setScript(agentScript);
         bridge.setProcessEnvironment(agent.environment());
-        bridge.setProcessChannelMode(QProcess::ForwardedChannels);
+        bridge.setProcessChannelMode(standardErrorFile.isEmpty() ? QProcess::ForwardedChannels : QProcess::ForwardedOutputChannel);
+        if (!standardErrorFile.isEmpty())
+            bridge.setStandardErrorFile(standardErrorFile);
         bridge.start(product.program(QStringLiteral("Applications/CommunicationBridge")), QStringList());
         const QDBusConnection bus = QDBusConnection::sessionBus();
         waitUntil([&] { return bus.interface()->isServiceRegistered(product.bridgeName()).value() || bridge.state() == QProcess::NotRunning; });

@@ -1,12 +1,17 @@
 #include "UrlOpener.h"
 
-#include <QDesktopServices>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QLoggingCategory>
 
 #include <atomic>
 
 namespace Platform {
 
 namespace {
+
+Q_LOGGING_CATEGORY(urlOpening, "navello.urlopener")
 
 std::shared_ptr<UrlOpener> desktop()
 {
@@ -45,9 +50,24 @@ void UrlOpener::setShared(std::shared_ptr<UrlOpener> opener)
     current().store(opener ? std::move(opener) : desktop());
 }
 
+// Not QDesktopServices: on a platform without services (a headless service runs offscreen) Qt
+// warns with the whole address, and a sign-in address carries the sign-in state in its query.
 bool DesktopUrlOpener::openWebAddress(const QUrl &url)
 {
-    return QDesktopServices::openUrl(url);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                       QStringLiteral("org.freedesktop.portal.OpenURI"), QStringLiteral("OpenURI"));
+    call << QString() << url.toString(QUrl::FullyEncoded) << QVariantMap();
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    const QString place = url.scheme() + QStringLiteral("://") + url.host();
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [place](QDBusPendingCallWatcher *reply) {
+        if (reply->isError())
+            qCWarning(urlOpening, "Opening an address on %s failed: %s", qUtf8Printable(place), qUtf8Printable(reply->error().name()));
+        reply->deleteLater();
+    });
+    return true;
 }
 
 } // namespace Platform

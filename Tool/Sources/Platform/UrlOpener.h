@@ -32,7 +32,10 @@ protected:
     virtual bool openWebAddress(const QUrl &url) = 0;
 };
 
-// The desktop's handler for addresses (QDesktopServices).
+// The desktop's handler for addresses, reached through the desktop portal's OpenURI on the
+// session bus. The call is asynchronous: false only without a session bus. A portal that
+// refuses or is missing is reported later as a warning that names the scheme and host only.
+// Used from a thread with an event loop, which sees the reply.
 class DesktopUrlOpener : public UrlOpener
 {
 protected:
