@@ -20,24 +20,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# waits_for <seconds> <command...>: runs the command until it succeeds.
-waits_for() {
-  local deadline=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    if [ $SECONDS -ge $deadline ]; then
-      echo "timed out waiting for: $*" >&2
-      return 1
-    fi
-    sleep 0.1
-  done
-}
+source "$(dirname "$0")/display.sh"
 
-# Xvfb picks a free display and writes its number once it accepts clients.
-exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-waits_for 30 test -s "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_display "$work"
 
 # The product's own settings, in folders of this test.
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" HOME="$work/home"
@@ -49,11 +34,11 @@ host_pid=$!
 name="$(sed -n 's/^NAVELLO_HOST_APP_NAME:STRING=//p' "$build_dir/CMakeCache.txt")"
 base="$(sed -n 's/^NAVELLO_BUNDLE_IDENTIFIER_BASE:STRING=//p' "$build_dir/CMakeCache.txt")"
 settings="$XDG_CONFIG_HOME/$base.group.plist"
-waits_for 60 xdotool search --onlyvisible --name "^$name\$" || { cat "$work/host.log" >&2; exit 1; }
-# The first of the matches, without a pipe: with a second match, a reader that stops after one
-# line would end xdotool by SIGPIPE, and pipefail would end this script without a word.
-window="$(xdotool search --onlyvisible --name "^$name\$")"
-window="${window%%$'\n'*}"
+# The window's id comes from the search that is retried: a search fails outright when another
+# window of the display goes while it runs.
+visible_window() { xdotool search --onlyvisible --name "^$name\$" >"$work/window" && test -s "$work/window"; }
+waits_for 60 visible_window || { cat "$work/host.log" >&2; exit 1; }
+window="$(head -n1 "$work/window")"
 
 # From a fresh home, the window installs the bridge's launch agent: its property list and the
 # bus's activation file.

@@ -41,17 +41,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# waits_for <seconds> <command...>: runs the command until it succeeds.
-waits_for() {
-  local deadline=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    if [ $SECONDS -ge $deadline ]; then
-      echo "timed out waiting for: $*" >&2
-      return 1
-    fi
-    sleep 0.1
-  done
-}
+source "$(dirname "$0")/display.sh"
 
 fail() { echo "$*" >&2; exit 1; }
 
@@ -67,14 +57,7 @@ name="$(sed -n 's/^NAVELLO_HOST_APP_NAME:STRING=//p' "$build_dir/CMakeCache.txt"
 built="$build_dir/$name.app"
 [ -x "$built/Contents/MacOS/$name" ] || fail "the host application is not built: $built"
 
-# Xvfb picks a free display and writes its number once it accepts clients. A desktop's display
-# outlives its clients; a bare Xvfb resets when its last client leaves and refuses connections
-# meanwhile, which the relaunched host, starting as the old service leaves, would meet.
-exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-waits_for 30 test -s "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_display "$work"
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 export XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp"
