@@ -47,6 +47,10 @@ set(NAVELLO_BUNDLED_AGENT "${NAVELLO_BUNDLE_CONTENTS}/Resources/language-server-
 
 configure_file("${CMAKE_CURRENT_LIST_DIR}/../App/Info.plist.in" "${NAVELLO_BUNDLE_CONTENTS}/Info.plist" @ONLY)
 
+# The target "Bundle" builds the bundle and what it needs, nothing else (scripts/run.sh); every
+# program placed in it joins, with the resources it depends on.
+add_custom_target(Bundle)
+
 # Puts an executable target into the bundle: MacOS/ by default, or the named folder of Contents.
 function(navello_place_in_bundle target)
   cmake_parse_arguments(ARG "" "FOLDER" "" ${ARGN})
@@ -54,4 +58,5 @@ function(navello_place_in_bundle target)
     set(ARG_FOLDER MacOS)
   endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${NAVELLO_BUNDLE_CONTENTS}/${ARG_FOLDER}")
+  add_dependencies(Bundle ${target})
 endfunction()

@@ -26,9 +26,13 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 if [ "$build" = 1 ]; then
+  echo "Checking the packages the build needs (scripts/setup.sh)"
   bash scripts/setup.sh
+  echo "Configuring $build_dir (the first time takes a while)"
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build_dir" -j "$(nproc)"
+  # The bundle alone: the tests are built by scripts/test.sh.
+  echo "Building the bundle in $build_dir"
+  cmake --build "$build_dir" -j "$(nproc)" --target Bundle
 fi
 
 name="$(sed -n 's/^NAVELLO_HOST_APP_NAME:STRING=//p' "$build_dir/CMakeCache.txt")"
