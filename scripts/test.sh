@@ -41,5 +41,5 @@ export NAVELLO_KEYRING_PASSWORD="navello-test-$RANDOM$RANDOM"
 dbus-run-session -- bash -c '
   set -euo pipefail
   printf %s "$NAVELLO_KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-  ctest --test-dir "$NAVELLO_BUILD_DIR" --output-on-failure -j "$NAVELLO_CTEST_JOBS" "$@"
+  ctest --test-dir "$NAVELLO_BUILD_DIR" --output-on-failure --no-tests=error -j "$NAVELLO_CTEST_JOBS" "$@"
 ' navello-tests "${ctest_args[@]}"
