@@ -228,8 +228,9 @@ QCoro::Task<QVariantList> ExtensionService::loginFromLocal(QDBusMessage)
 {
     AccountKeychain keychain;
     const std::shared_ptr<AuthenticatedSession> session = co_await keychain.loadSession();
+    // A user who never signed in has nothing to restore, which is no failure: no message to show.
     if (!session)
-        co_return loginReply(false, QStringLiteral("No stored session to sign in with."));
+        co_return loginReply(false, std::nullopt);
     const auto [success, message] = co_await OrvantaCloudAuthManager::shared().doAuthFromLocal(session);
     co_return loginReply(success, message);
 }

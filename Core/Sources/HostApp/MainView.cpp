@@ -188,8 +188,10 @@ QCoro::Task<void> MainView::loginFromLocal()
             toast(*result.message, ToastType::error);
             co_return;
         }
-        if (!result.success)
+        if (!result.success) {
+            Logger::client().debug(QStringLiteral("No stored session to restore."));
             co_return;
+        }
         const QString account = co_await service->getAccount();
         const std::optional<AuthenticatedSession> session = JsonUtils::jsonToObject<AuthenticatedSession>(account);
         if (!self)

@@ -7,6 +7,7 @@
 #include <HostApp/ServiceStatusMonitor.h>
 #include <Keychain/AccountKeychain.h>
 #include <LaunchAgentManager/LaunchAgentManager.h>
+#include <Logger/LogsManager.h>
 #include <Preferences/UserDefaultPreferenceKeys.h>
 
 #include <utility>
@@ -15,6 +16,17 @@
 namespace {
 
 using namespace TestSupport;
+
+// The lines this process logged from the window's restore.
+QStringList restoreLines()
+{
+    QStringList lines;
+    for (const LogEntry &entry : LogsManager::shared().logsTemp()) {
+        if (entry.message.contains(QStringLiteral("loginFromLocal")))
+            lines.append(entry.message);
+    }
+    return lines;
+}
 
 // The product as a user starts it on a machine where it never ran, signed in from an earlier
 // session: nothing is installed or running and nobody clicks. The window's own objects, with the
@@ -58,6 +70,43 @@ TEST(ColdStart, TheWindowInstallsTheBridgeStartsTheServiceAndShowsOnWithoutAClic
     EXPECT_TRUE(waitUntil([&] { return window.userName() == QStringLiteral("ada"); })) << window.userName().toStdString();
     EXPECT_TRUE(window.badgeOn());
     EXPECT_TRUE(toasts.empty()) << toasts.front().first.toStdString();
+
+    window.disappear();
+    setSharedUserDefaults(nullptr);
+    Platform::Bundle::setMainBundlePath({});
+}
+
+// A user who never signed in starts the product: the restore finds nothing to restore, which is
+// no failure the user has to hear of or the log has to report.
+TEST(ColdStart, ASignedOutUserGetsNoToastAndNoLogLineFromTheRestore)
+{
+    LoopbackHttpServer signInServer;
+    StandInAgent agent;
+    ProductBundle product(signInEndpointInfo(signInServer));
+    Platform::Bundle::setMainBundlePath(product.bundle.bundlePath());
+    setSharedUserDefaults(nullptr);
+    QDir().mkpath(QDir(Platform::homeDirectory()).filePath(QStringLiteral("Library")));
+    ActivationBus bus(agent.environment());
+    AccessibilityBus accessibility(bus.connection(), bus.address());
+    BusKeyring keyring;
+    await(AccountKeychain().clearSession());
+
+    std::vector<std::pair<QString, ToastType>> toasts;
+    const ToastFunction toast = [&toasts](const QString &text, ToastType type) { toasts.emplace_back(text, type); };
+    auto *status = new ServiceStatusMonitor(&LaunchAgentManager::setupLaunchAgentIfMissing, toast, std::make_unique<QtRepeatingTimer>(),
+                                            std::chrono::milliseconds(100));
+    MainView window(status, toast);
+    const qsizetype linesBefore = restoreLines().size();
+    window.appear();
+
+    ASSERT_TRUE(waitUntil([&] { return status->serviceIsStart() && status->serviceIsAccess(); }, std::chrono::seconds(60)));
+    // The restore has ended once it either raised a toast or logged its outcome.
+    ASSERT_TRUE(waitUntil([&] { return !toasts.empty() || restoreLines().size() > linesBefore; }));
+    EXPECT_TRUE(toasts.empty()) << toasts.front().first.toStdString();
+    const QStringList lines = restoreLines().mid(linesBefore);
+    for (const QString &line : lines)
+        EXPECT_TRUE(line.contains(QStringLiteral(" - [DEBUG] ["))) << line.toStdString();
+    EXPECT_FALSE(window.badgeOn());
 
     window.disappear();
     setSharedUserDefaults(nullptr);

@@ -115,7 +115,10 @@ TEST(ExtensionServiceCalls, AStoredSessionSignsInFromLocalIsShownWithoutTokensAn
     EXPECT_TRUE(waitUntil([] { return !isLogin(); }));
     EXPECT_EQ(services.agent.receivedMessages("ferrowin/logout").size(), 1u);
     EXPECT_EQ(await(services.client->getAccount()), QString());
-    EXPECT_FALSE(await(services.client->loginFromLocal()).success);
+    // Nothing to restore is no failure to show.
+    const XPCExtensionService::LoginResult nothingStored = await(services.client->loginFromLocal());
+    EXPECT_FALSE(nothingStored.success);
+    EXPECT_EQ(nothingStored.message, std::nullopt);
 }
 
 TEST(ExtensionServiceCalls, SignInRunsTheBrowserLinkFlowAgainstTheSignInServer)
