@@ -1,4 +1,4 @@
-#include "ViewHarness.h"
+#include <Support/ViewHarness.h>
 
 #include <SharedUIComponents/AsyncCodeBlock.h>
 

@@ -33,6 +33,7 @@ Rectangle {
             spacing: 4
             HostText { text: "认证地址：" }
             HostText {
+                objectName: "verificationAddress"
                 visible: sheet.deviceCode.verificationUri !== ""
                 text: sheet.deviceCode.verificationUri
                 color: "blue"
@@ -48,7 +49,7 @@ Rectangle {
                 implicitHeight: code.implicitHeight + 10
                 radius: 8
                 color: Qt.rgba(0.5, 0.5, 0.5, 0.1)
-                HostText { id: code; anchors.centerIn: parent; text: sheet.deviceCode.userCode }
+                HostText { id: code; objectName: "userCode"; anchors.centerIn: parent; text: sheet.deviceCode.userCode }
             }
         }
         RowLayout {

@@ -1,0 +1,90 @@
+#include "HostAppFixture.h"
+
+#include <HostApp/DeviceCodeView.h>
+#include <HostApp/GuildView.h>
+#include <Preferences/UserDefaultPreferenceKeys.h>
+
+#include <Support/RecordingUrlOpener.h>
+#include <Support/ViewHarness.h>
+
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+
+namespace {
+
+using TestSupport::waitUntil;
+
+// Markup that a rich-text view would turn into a bold letter and a link.
+const QString markup = QStringLiteral("<b>x</b><a href=\"https://evil.example.test/\">click</a>");
+
+// The window's texts and the device-code sheet, loaded as the window loads them.
+class HostViews : public HostAppTest
+{
+protected:
+    void SetUp() override
+    {
+        HostAppTest::SetUp();
+        Platform::UrlOpener::setShared(opener);
+    }
+    void TearDown() override
+    {
+        Platform::UrlOpener::setShared(nullptr);
+        HostAppTest::TearDown();
+    }
+
+    // The sheet after the service answered with the code and the address.
+    bool showSheet(const QString &userCode, const QString &address)
+    {
+        scriptService({{"getDeviceCodeWithReply", {{"reply", {"device-1", userCode.toStdString(), address.toStdString(), 1700000000000, 5000}}}},
+                       {"getAuthTokenWithDeviceCode", {{"noAnswer", true}}}});
+        sheet = std::make_unique<DeviceCodeView>([] {}, [](const QString &, const QString &) {}, toastRecorder());
+        sheet->appear();
+        return waitUntil([&] { return sheet->userCode() == userCode; })
+            && harness.show("import Navello.HostApp\nDeviceCodeSheet {}", {{"deviceCode", QVariant::fromValue(sheet.get())}}, {600, 300});
+    }
+
+    void click(QQuickItem *item)
+    {
+        QTest::mouseClick(&harness.view, Qt::LeftButton, {}, ViewHarness::sceneRect(item).center().toPoint());
+    }
+
+    // The item shows the text as its characters: as wide as they are in its font, with no link.
+    static void expectDrawnAsCharacters(QQuickItem *item, const QString &text)
+    {
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->property("text").toString().toStdString(), text.toStdString());
+        const QFontMetricsF metrics(item->property("font").value<QFont>());
+        EXPECT_NEAR(item->implicitWidth(), metrics.horizontalAdvance(text), 1.0);
+        QString link;
+        const QPointF centre(item->width() / 2, item->height() / 2);
+        QMetaObject::invokeMethod(item, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, centre.x()), Q_ARG(qreal, centre.y()));
+        EXPECT_EQ(link.toStdString(), "");
+    }
+
+    std::shared_ptr<TestSupport::RecordingUrlOpener> opener = std::make_shared<TestSupport::RecordingUrlOpener>();
+    std::unique_ptr<DeviceCodeView> sheet;
+    ViewHarness harness;
+};
+
+TEST_F(HostViews, TheAccountNameIsDrawnAsItsCharacters)
+{
+    sharedUserDefaults()->set(markup, &UserDefaultPreferenceKeys::userName);
+    sharedUserDefaults()->set(markup, &UserDefaultPreferenceKeys::enterpriseName);
+    sharedUserDefaults()->set(true, &UserDefaultPreferenceKeys::isLogin);
+    const auto window = makeWindow();
+    GuildView guide(window.get(), toastRecorder());
+    ASSERT_TRUE(harness.show("import Navello.HostApp\nGuildPage { width: 900; height: 600 }",
+                             {{"window", QVariant::fromValue(window.get())}, {"guide", QVariant::fromValue(&guide)}}, {900, 600}));
+    expectDrawnAsCharacters(harness.item(QStringLiteral("accountName")), markup + u'[' + markup + u']');
+}
+
+TEST_F(HostViews, TheUserCodeAndTheAddressAreDrawnAsTheirCharacters)
+{
+    const QString address = QStringLiteral("https://login.example.test/device?") + markup;
+    ASSERT_TRUE(showSheet(markup, address));
+    expectDrawnAsCharacters(harness.item(QStringLiteral("userCode")), markup);
+    expectDrawnAsCharacters(harness.item(QStringLiteral("verificationAddress")), address);
+}
+
+} // namespace
