@@ -7,7 +7,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QUrl>
 
 DeviceCodeView::DeviceCodeView(std::function<void()> close, LoginHandler onLogin, ToastFunction toast, QString verificationUri, QObject *parent)
     : QObject(parent), close_(std::move(close)), onLogin_(std::move(onLogin)), toast_(std::move(toast)), verificationUri_(std::move(verificationUri))
@@ -27,9 +26,21 @@ void DeviceCodeView::close()
 void DeviceCodeView::copyAndGo()
 {
     QGuiApplication::clipboard()->setText(userCode_);
-    const QUrl address(verificationUri_, QUrl::StrictMode);
-    if (!verificationUri_.isEmpty() && address.isValid())
+    openVerificationUri();
+}
+
+void DeviceCodeView::openVerificationUri()
+{
+    const QUrl address = verificationAddress();
+    if (address.isValid())
         Platform::UrlOpener::shared()->open(address);
+}
+
+QUrl DeviceCodeView::verificationAddress() const
+{
+    if (verificationUri_.isEmpty())
+        return {};
+    return QUrl(verificationUri_, QUrl::StrictMode);
 }
 
 void DeviceCodeView::fail(const QString &text)

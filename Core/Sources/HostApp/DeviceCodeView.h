@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
@@ -21,6 +22,7 @@ class DeviceCodeView : public QObject
     QML_UNCREATABLE("made by the window")
     Q_PROPERTY(QString userCode READ userCode NOTIFY codeChanged)
     Q_PROPERTY(QString verificationUri READ verificationUri NOTIFY codeChanged)
+    Q_PROPERTY(bool verificationUriIsLink READ verificationUriIsLink NOTIFY codeChanged)
 
 public:
     using LoginHandler = std::function<void(const QString &userName, const QString &token)>;
@@ -32,6 +34,8 @@ public:
 
     QString userCode() const { return userCode_; }
     QString verificationUri() const { return verificationUri_; }
+    // The address is shown as a link only when it is one.
+    bool verificationUriIsLink() const { return verificationAddress().isValid(); }
 
     // The sheet came on screen: starts the sign-in in a task of its own.
     Q_INVOKABLE void appear();
@@ -39,6 +43,8 @@ public:
     Q_INVOKABLE void close();
     // "复制并前往": copies the user code; opens the address when it is one.
     Q_INVOKABLE void copyAndGo();
+    // The link: opens the address and leaves the clipboard alone.
+    Q_INVOKABLE void openVerificationUri();
 
     QCoro::Task<void> signIn();
 
@@ -47,6 +53,8 @@ signals:
 
 private:
     void fail(const QString &text);
+    // The verification address, invalid when the text is empty or not an address.
+    QUrl verificationAddress() const;
 
     std::function<void()> close_;
     LoginHandler onLogin_;

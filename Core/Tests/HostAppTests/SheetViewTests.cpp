@@ -87,4 +87,36 @@ TEST_F(HostViews, TheUserCodeAndTheAddressAreDrawnAsTheirCharacters)
     expectDrawnAsCharacters(harness.item(QStringLiteral("verificationAddress")), address);
 }
 
+struct LinkCase
+{
+    const char *name;
+    QString address;
+    bool isLink;
+
+    friend void PrintTo(const LinkCase &link, std::ostream *out) { *out << link.name; }
+};
+
+class DeviceCodeLink : public HostViews, public testing::WithParamInterface<LinkCase>
+{
+};
+
+TEST_P(DeviceCodeLink, FollowingTheLinkOpensTheAddressAndLeavesTheClipboardAlone)
+{
+    ASSERT_TRUE(showSheet(QStringLiteral("WXYZ-0001"), GetParam().address));
+    QQuickItem *shown = harness.item(QStringLiteral("verificationAddress"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->property("font").value<QFont>().underline(), GetParam().isLink);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    click(shown);
+    const QList<QUrl> opened = GetParam().isLink ? QList<QUrl>{QUrl(GetParam().address)} : QList<QUrl>{};
+    EXPECT_TRUE(waitUntil([&] { return opener->handed == opened; }));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "before");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeviceCodeLink,
+                         testing::Values(LinkCase{"Valid", QStringLiteral("https://login.example.test/device"), true},
+                                         LinkCase{"NotAnAddress", QStringLiteral("http://[bad"), false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace

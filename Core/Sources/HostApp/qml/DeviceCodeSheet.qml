@@ -32,13 +32,17 @@ Rectangle {
         Row {
             spacing: 4
             HostText { text: "认证地址：" }
+            // A text that is not an address is still shown, but not as a link.
             HostText {
                 objectName: "verificationAddress"
                 visible: sheet.deviceCode.verificationUri !== ""
                 text: sheet.deviceCode.verificationUri
-                color: "blue"
-                font.underline: true
-                TapHandler { onTapped: sheet.deviceCode.copyAndGo() }
+                color: sheet.deviceCode.verificationUriIsLink ? "blue" : "black"
+                font.underline: sheet.deviceCode.verificationUriIsLink
+                TapHandler {
+                    enabled: sheet.deviceCode.verificationUriIsLink
+                    onTapped: sheet.deviceCode.openVerificationUri()
+                }
             }
         }
         Row {
