@@ -5,6 +5,7 @@
 #include <AuthManager/OrvantaCloudAuthManager/OrvantaCloudAuthManager.h>
 #include <AuthenticatedSession/AuthenticatedSession.h>
 #include <Keychain/AccountKeychain.h>
+#include <Logger/Logger.h>
 #include <Logger/ProductConfiguration.h>
 #include <LspService/AuthTokenRequest.h>
 #include <LspService/AuthTokenResponse.h>
@@ -13,6 +14,7 @@
 #include <Preferences/SharedUserDefaults.h>
 #include <Preferences/UserDefaultPreferenceKeys.h>
 #include <Preferences/UserDefaults.h>
+#include <ProductConfigManager/ProductConfigManager.h>
 #include <XPCShared/ExtensionServiceRequestType.h>
 #include <XPCShared/ExtensionServiceRequests.h>
 #include <XPCShared/JsonBody.h>
@@ -237,6 +239,12 @@ QCoro::Task<QVariantList> ExtensionService::loginFromLocal(QDBusMessage)
 
 QCoro::Task<QVariantList> ExtensionService::login(QDBusMessage)
 {
+    // Without an endpoint the sign-in could only fail on a later, misleading check; the window
+    // shows the message to the user as it is.
+    if (ProductConfigManager::shared()->resolvedEndpoint().isEmpty()) {
+        Logger::service().error(QStringLiteral("Sign-in refused: no sign-in endpoint is configured (Info.plist EXTENSION_LOGIN_PROTOCOL and EXTENSION_LOGIN_DOMAIN)."));
+        co_return loginReply(false, QStringLiteral("登录失败：未配置登录地址"));
+    }
     const std::optional<QString> failure = co_await OrvantaCloudAuthManager::shared().login();
     co_return loginReply(!failure, failure);
 }

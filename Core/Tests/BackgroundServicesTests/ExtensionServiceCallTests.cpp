@@ -174,6 +174,24 @@ TEST(ExtensionServiceCalls, ABrowserSignInLeavesNeitherStateNorTokenInStandardEr
     EXPECT_FALSE(written.contains("at-hidden-4711")) << written.toStdString();
 }
 
+// The window shows the reply's message as it is: the user reads the cause in the window's
+// language, the developer the detail in the log.
+TEST(ExtensionServiceCalls, SignInWithoutAConfiguredEndpointNamesThatCauseInChinese)
+{
+    RunningServices services{QString()};
+    const XPCExtensionService::LoginResult result = await(services.client->login());
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.message, QStringLiteral("登录失败：未配置登录地址"));
+    EXPECT_TRUE(waitUntil([] {
+        for (const QFileInfo &logFile : QDir(FileLoggingLocation::path()).entryInfoList(QDir::Files)) {
+            QFile log(logFile.filePath());
+            if (log.open(QIODevice::ReadOnly) && log.readAll().contains("Sign-in refused: no sign-in endpoint is configured"))
+                return true;
+        }
+        return false;
+    }));
+}
+
 TEST(ExtensionServiceCalls, TheDeviceCodePairSignsTheUserInAsTheAgentReports)
 {
     RunningServices services(QStringLiteral("custom-hostname"),

@@ -43,7 +43,8 @@ inline void serveLastSignedInAccount(LoopbackHttpServer &server)
 // server as sign-in endpoint, and the extension-service client. The test process takes the
 // bundle as its main bundle, so it shares the services' settings suite and keychain items.
 // The services' standard error is the test's own unless a file is named for it (the extension
-// service inherits the bridge's).
+// service inherits the bridge's). An empty login type leaves the sign-in unconfigured, as in a
+// build that names no sign-in endpoint.
 class RunningServices
 {
 public:
@@ -51,7 +52,7 @@ public:
 
     explicit RunningServices(const QString &loginType = QStringLiteral("external-link-v2"), const Json &agentScript = Json::object(),
                              const QString &standardErrorFile = QString())
-        : product(signInEndpointInfo(server, loginType))
+        : product(loginType.isEmpty() ? QVariantMap() : signInEndpointInfo(server, loginType))
     {
         Platform::Bundle::setMainBundlePath(product.bundle.bundlePath());
         setSharedUserDefaults(nullptr);
