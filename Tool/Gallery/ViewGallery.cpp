@@ -81,7 +81,7 @@ ViewGallery::Result ViewGallery::render(const QString &folder)
          {{"block", QVariant::fromValue(codeBlock("dark"))}}, {600, 140}, {}},
         {QStringLiteral("suggestion-collapsed"), suggestionQml, {{"block", QVariant::fromValue(suggestion(false))}}, {520, 80}, {}},
         {QStringLiteral("suggestion-expanded"), suggestionQml, {{"block", QVariant::fromValue(suggestion(true))}}, {520, 120}, {}},
-        {QStringLiteral("suggestion-hint"), suggestionQml, {{"block", QVariant::fromValue(hinted)}}, {680, 120},
+        {QStringLiteral("suggestion-hint"), suggestionQml, {{"block", QVariant::fromValue(hinted)}}, {520, 120},
          [hinted] { hinted->setHovering(true); }},
         {QStringLiteral("toasts"), sceneQml("ToastOverlay { width: 400; height: 200 }"),
          {{"toastController", QVariant::fromValue<QObject *>(toasts)}}, {432, 232},

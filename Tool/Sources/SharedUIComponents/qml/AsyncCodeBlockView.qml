@@ -162,6 +162,8 @@ Item {
             Popup {
                 objectName: "keyHint"
                 y: pill.height + 4
+                // Kept inside the window, which a pill near its edge would otherwise push it out of.
+                margins: 0
                 padding: 8
                 visible: root.block.isHovering
                 onClosed: root.block.isHovering = false

@@ -9,9 +9,10 @@ Item {
     property real maxHeight: 120
 
     implicitWidth: 200
-    implicitHeight: editor.text, editor.font, editor.autoresizingHeight(width - 8, maxHeight)
+    implicitHeight: editor.text, editor.font, editor.autoresizingHeight(width - 2 * editorView.sidePadding, maxHeight)
 
     CustomTextEditorView {
+        id: editorView
         editor: root.editor
         anchors.fill: parent
         anchors.topMargin: 1

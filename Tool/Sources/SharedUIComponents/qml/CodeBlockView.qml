@@ -7,14 +7,18 @@ Item {
 
     required property CodeBlock block
     readonly property real defaultPadding: 8
+    readonly property real columnLabelRise: 12
+    // The column label sits in the top padding, which grows to hold it: drawn above the view's
+    // top, it would be cut off by whatever holds the view.
+    readonly property real topPadding: block.columnLabel !== "" ? Math.max(defaultPadding, columnLabelRise) : defaultPadding
 
     implicitWidth: rows.implicitWidth + 4 + defaultPadding
-    implicitHeight: rows.implicitHeight + 2 * defaultPadding
+    implicitHeight: rows.implicitHeight + topPadding + defaultPadding
 
     Column {
         id: rows
         x: 4
-        y: root.defaultPadding
+        y: root.topPadding
         width: root.width - 4 - root.defaultPadding
         spacing: 2
 
@@ -53,7 +57,7 @@ Item {
                     Text {
                         objectName: "columnLabel"
                         visible: row.index === 0 && root.block.columnLabel !== ""
-                        y: -12
+                        y: -root.columnLabelRise
                         text: root.block.columnLabel
                         textFormat: Text.PlainText
                         font.pixelSize: 10

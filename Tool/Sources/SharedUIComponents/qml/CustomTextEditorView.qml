@@ -8,10 +8,17 @@ ScrollView {
     id: root
 
     required property CustomTextEditor editor
+    readonly property real sidePadding: 4
 
     TextArea {
         id: field
         objectName: "textField"
+        // Laid out as CustomTextEditor measures a text: at the field's width less the sides, with
+        // nothing above or below, so a view grown to the measured height shows every line whole.
+        leftPadding: root.sidePadding
+        rightPadding: root.sidePadding
+        topPadding: 0
+        bottomPadding: 0
         background: null
         wrapMode: TextEdit.Wrap
         Component.onCompleted: root.editor.textField = field
