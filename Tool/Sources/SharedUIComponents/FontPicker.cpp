@@ -84,7 +84,11 @@ QString FontPicker::fontText() const
 
 QString FontPicker::fontText(const QFont &font, const QLocale &locale)
 {
-    return font.family() + QStringLiteral(" - ") + locale.toString(font.pointSizeF(), 'f', 1) + QStringLiteral("pt");
+    // A font sized in pixels has no point size (-1): its pixel size is shown as it is, since its
+    // size in points would depend on the screen it is drawn on.
+    const QString size = font.pointSizeF() < 0 ? locale.toString(font.pixelSize()) + QStringLiteral("px")
+                                               : locale.toString(font.pointSizeF(), 'f', 1) + QStringLiteral("pt");
+    return font.family() + QStringLiteral(" - ") + size;
 }
 
 void FontPicker::showFontPanel()

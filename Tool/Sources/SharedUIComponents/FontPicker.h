@@ -102,7 +102,8 @@ public:
 
     QFont font() const { return read_(); }
     void setFont(const QFont &font);
-    // The name, " - ", the size with one fraction digit in the locale, and "pt".
+    // The name, " - ", the size with one fraction digit in the locale, and "pt"; a font sized in
+    // pixels shows its pixel size and "px".
     QString fontText() const;
     static QString fontText(const QFont &font, const QLocale &locale);
 

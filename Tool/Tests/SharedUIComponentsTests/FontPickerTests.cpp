@@ -81,3 +81,11 @@ TEST(FontPicker, aStoredFontSettingTakesTheChosenFont)
     EXPECT_EQ(sharedUserDefaults()->value(&UserDefaultPreferenceKeys::codeFontLight).nsFont.pointSizeF(), 17);
     EXPECT_EQ(picker->font().pointSizeF(), 17);
 }
+
+TEST(FontPicker, aFontSizedInPixelsShowsItsPixelSize)
+{
+    QFont font = fontOfSize(12);
+    font.setPixelSize(13);
+    EXPECT_EQ(FontPicker::fontText(font, QLocale(QLocale::English, QLocale::UnitedStates)).toStdString(),
+              (font.family() + QStringLiteral(" - 13px")).toStdString());
+}
