@@ -1,5 +1,7 @@
 #include "FontPicker.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QJSEngine>
 #include <QLocale>
 
@@ -69,12 +71,23 @@ FontPicker::FontPicker(QObject *parent)
 FontPicker::FontPicker(Read read, Write write, QObject *parent)
     : QObject(parent), read_(std::move(read)), write_(std::move(write))
 {
+    // A change of the user's locale reaches the application object only.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installEventFilter(this);
 }
 
 void FontPicker::setFont(const QFont &font)
 {
     write_(font);
     emit fontChanged();
+    emit fontTextChanged();
+}
+
+bool FontPicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LocaleChange && watched == QCoreApplication::instance())
+        emit fontTextChanged();
+    return false;
 }
 
 QString FontPicker::fontText() const

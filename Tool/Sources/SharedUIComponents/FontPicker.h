@@ -80,7 +80,7 @@ class FontPicker : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY fontChanged)
-    Q_PROPERTY(QString fontText READ fontText NOTIFY fontChanged)
+    Q_PROPERTY(QString fontText READ fontText NOTIFY fontTextChanged)
 
 public:
     using Read = std::function<QFont()>;
@@ -114,6 +114,10 @@ public:
 
 signals:
     void fontChanged();
+    void fontTextChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Read read_;

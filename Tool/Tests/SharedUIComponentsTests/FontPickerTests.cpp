@@ -2,6 +2,10 @@
 
 #include <Preferences/UserDefaultPreferenceKeys.h>
 
+#include <Support/ViewHarness.h>
+
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QLocale>
 
@@ -88,4 +92,41 @@ TEST(FontPicker, aFontSizedInPixelsShowsItsPixelSize)
     font.setPixelSize(13);
     EXPECT_EQ(FontPicker::fontText(font, QLocale(QLocale::English, QLocale::UnitedStates)).toStdString(),
               (font.family() + QStringLiteral(" - 13px")).toStdString());
+}
+
+// The default locale of the process for the life of the object, restored afterwards.
+class DefaultLocale
+{
+public:
+    DefaultLocale() = default;
+    DefaultLocale(const DefaultLocale &) = delete;
+    DefaultLocale &operator=(const DefaultLocale &) = delete;
+    ~DefaultLocale() { QLocale::setDefault(saved_); }
+
+    // What the system does when the user picks another locale: the locale changes, then the
+    // application hears of it.
+    static void change(const QLocale &locale)
+    {
+        QLocale::setDefault(locale);
+        QEvent changed(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &changed);
+    }
+
+private:
+    QLocale saved_;
+};
+
+TEST(FontPicker, theShownSizeFollowsAChangeOfLocale)
+{
+    DefaultLocale locale;
+    DefaultLocale::change(QLocale(QLocale::English, QLocale::UnitedStates));
+    FontPicker picker;
+    picker.setFont(fontOfSize(12.5));
+    ViewHarness harness;
+    ASSERT_TRUE(harness.show("import Navello.SharedUIComponents\nFontPickerView { label: \"Font\" }", {{"picker", QVariant::fromValue(&picker)}}));
+    QQuickItem *shown = harness.item(QStringLiteral("fontText"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->property("text").toString().endsWith(QStringLiteral(" - 12.5pt"))) << shown->property("text").toString().toStdString();
+    DefaultLocale::change(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_TRUE(shown->property("text").toString().endsWith(QStringLiteral(" - 12,5pt"))) << shown->property("text").toString().toStdString();
 }
