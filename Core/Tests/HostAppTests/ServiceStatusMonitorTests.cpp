@@ -89,7 +89,9 @@ TEST_F(StatusMonitor, AFailedPermissionCallClearsBothFlagsWithOneErrorLineAndSti
     EXPECT_FALSE(window->status()->serviceIsStart());
     EXPECT_FALSE(window->status()->serviceIsAccess());
     EXPECT_TRUE(window->status()->extensionIsAdd());
-    const QList<TestSupport::CapturedLogEntry> entries = log->entries();
+    // The restore the first check started may add its debug line meanwhile.
+    QList<TestSupport::CapturedLogEntry> entries = log->entries();
+    entries.removeIf([](const TestSupport::CapturedLogEntry &entry) { return entry.type == Platform::OsLogType::Debug; });
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].category, "Client");
     EXPECT_TRUE(entries[0].message.contains("permission lost")) << entries[0].message.toStdString();
