@@ -4,6 +4,7 @@
 #include "EditorRestart.h"
 #include "MainView.h"
 
+#include <Logger/Logger.h>
 #include <Platform/Bundle.h>
 #include <Platform/UrlOpener.h>
 #include <ProductConfigManager/ProductConfigManager.h>
@@ -19,11 +20,19 @@ QString infoText(const QString &key, const QString &fallback)
     return value.typeId() == QMetaType::QString ? value.toString() : fallback;
 }
 
-void openAddress(const QString &text)
+// A guide action this system cannot do: the user is told which and why, the log keeps the line.
+void reportUnavailable(const ToastFunction &toast, const QString &action, const QString &reason)
 {
-    const QUrl address(text, QUrl::StrictMode);
-    if (address.isValid())
-        Platform::UrlOpener::shared()->open(address);
+    const QString text = QStringLiteral("无法") + action + QStringLiteral("::") + reason;
+    Logger::client().error(text);
+    toast(text, ToastType::error);
+}
+
+// The settings pages are the system's own addresses, which only the system they belong to opens.
+void openSettings(const ToastFunction &toast, const QString &action, const QString &address)
+{
+    if (Platform::UrlOpener::shared()->open(QUrl(address, QUrl::StrictMode)) != Platform::UrlOpener::Outcome::opened)
+        reportUnavailable(toast, action, QStringLiteral("This system cannot open the system settings' pages."));
 }
 
 } // namespace
@@ -101,12 +110,13 @@ QString GuildView::editorImage() const
 
 void GuildView::openAccessibilitySettings()
 {
-    openAddress(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"));
+    openSettings(toast_, QStringLiteral("打开辅助功能设置"),
+                 QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"));
 }
 
 void GuildView::openExtensionSettings()
 {
-    openAddress(QStringLiteral("x-apple.systempreferences:com.apple.ExtensionsPreferences"));
+    openSettings(toast_, QStringLiteral("打开扩展设置"), QStringLiteral("x-apple.systempreferences:com.apple.ExtensionsPreferences"));
 }
 
 void GuildView::restartXcode()
@@ -117,5 +127,5 @@ void GuildView::restartXcode()
 QCoro::Task<void> GuildView::restart(ToastFunction toast)
 {
     if (const std::optional<QString> failure = co_await EditorRestart::run())
-        toast(QStringLiteral("无法重启Xcode::") + *failure, ToastType::error);
+        reportUnavailable(toast, QStringLiteral("重启Xcode"), *failure);
 }
