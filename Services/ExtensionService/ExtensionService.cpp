@@ -14,6 +14,7 @@
 #include <Preferences/SharedUserDefaults.h>
 #include <Preferences/UserDefaultPreferenceKeys.h>
 #include <Preferences/UserDefaults.h>
+#include <UpdateChecker/UpdateManager.h>
 #include <ProductConfigManager/ProductConfigManager.h>
 #include <XPCShared/ExtensionServiceRequestType.h>
 #include <XPCShared/ExtensionServiceRequests.h>
@@ -196,7 +197,8 @@ QCoro::Task<QVariantList> ExtensionService::toggleRealtimeSuggestion(QDBusMessag
 
 QCoro::Task<QVariantList> ExtensionService::checkUpdate(QDBusMessage)
 {
-    co_await LspService::shared().checkUpdate(false);
+    // The reply carries nothing: what the check finds, the update window of this process shows.
+    UpdateManager::shared().checkForUpdate();
     co_return QVariantList{};
 }
 

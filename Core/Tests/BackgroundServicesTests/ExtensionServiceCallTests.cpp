@@ -217,12 +217,40 @@ TEST(ExtensionServiceCalls, TheDeviceCodePairSignsTheUserInAsTheAgentReports)
     EXPECT_TRUE(waitUntil([] { return isLogin() && sharedUserDefaults()->value(&UserDefaultPreferenceKeys::userName) == QStringLiteral("grace"); }));
 }
 
-TEST(ExtensionServiceCalls, UpdateCheckVersionToggleAndTypedRequests)
+struct UpdateCheckCase
+{
+    const char *name;
+    bool newerVersion;
+
+    friend void PrintTo(const UpdateCheckCase &check, std::ostream *out) { *out << check.name; }
+};
+
+class UpdateCheck : public testing::TestWithParam<UpdateCheckCase>
+{
+};
+
+// The check is the update manager's, which asks the agent to report its failures and, when the
+// agent knows of nothing newer, shows the up-to-date window in the service; the call answers at
+// once and the service goes on serving.
+TEST_P(UpdateCheck, GoesThroughTheUpdateManager)
+{
+    RunningServices services(QStringLiteral("external-link-v2"),
+                             Json{{"methods", {{"ferrowin/check_update", {{"result", {{"result", GetParam().newerVersion}}}}}}}});
+    await(services.client->checkUpdate());
+    ASSERT_TRUE(services.agent.waitForReceived("ferrowin/check_update"));
+    const std::vector<Json> asked = services.agent.receivedMessages("ferrowin/check_update");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(nlohmann::json(asked.front()["params"]), (nlohmann::json{{"rejectOnError", true}}));
+    EXPECT_EQ(await(services.client->getXPCServiceVersion()).version, QStringLiteral("9.8.7"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ExtensionServiceCalls, UpdateCheck,
+                         testing::Values(UpdateCheckCase{"NewerVersion", true}, UpdateCheckCase{"UpToDate", false}),
+                         [](const testing::TestParamInfo<UpdateCheckCase> &info) { return info.param.name; });
+
+TEST(ExtensionServiceCalls, VersionToggleAndTypedRequests)
 {
     RunningServices services;
-    await(services.client->checkUpdate());
-    EXPECT_EQ(services.agent.receivedMessages("ferrowin/check_update").size(), 1u);
-
     const XPCExtensionService::ServiceVersion version = await(services.client->getXPCServiceVersion());
     EXPECT_EQ(version.version, QStringLiteral("9.8.7"));
     EXPECT_EQ(version.build, QStringLiteral("42"));

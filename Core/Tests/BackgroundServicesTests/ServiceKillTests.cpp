@@ -27,7 +27,7 @@ QCoro::Task<void> dropResult(QCoro::Task<T> call)
 TEST(ServiceKills, EveryCallEndsAndNoAgentIsLeftBehind)
 {
     RunningServices services(QStringLiteral("external-link-v2"),
-                             RunningServices::Json{{"methods", {{"ferrowin/check_update", {{"delayMs", 1000}, {"result", {{"result", true}}}}}}}});
+                             RunningServices::Json{{"methods", {{"ferrowin/oauth-device-code", {{"delayMs", 1000}}}}}});
     EditorContent content;
     content.lines = {QStringLiteral("let x = \n")};
     content.content = content.lines.join(QString());
@@ -38,10 +38,11 @@ TEST(ServiceKills, EveryCallEndsAndNoAgentIsLeftBehind)
         const qint64 service = services.serviceProcess();
         ASSERT_NE(service, 0) << "round " << round;
         std::vector<QCoro::Task<bool>> calls;
-        calls.push_back(ends(services.client->checkUpdate()));
+        // Answered by the agent only after the kill.
+        calls.push_back(ends(dropResult(services.client->getDeviceCode())));
         calls.push_back(ends(dropResult(services.client->getSuggestedCode(content))));
         calls.push_back(ends(dropResult(services.client->getAccount())));
-        ASSERT_TRUE(services.agent.waitForReceived("ferrowin/check_update", size_t(round) + 1)) << "round " << round;
+        ASSERT_TRUE(services.agent.waitForReceived("ferrowin/oauth-device-code", size_t(round) + 1)) << "round " << round;
         ::kill(pid_t(service), SIGKILL);
         for (QCoro::Task<bool> &call : calls)
             EXPECT_TRUE(await(std::move(call))) << "round " << round;
