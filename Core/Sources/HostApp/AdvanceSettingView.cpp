@@ -8,9 +8,11 @@
 
 namespace {
 
+// Until the user records a shortcut the fixed text shows rather than a description of the default.
 QString currentShortcutText()
 {
-    return ShortcutKeys::description(KeyboardShortcutStore::shortcut(getSuggestionShortcut()));
+    const KeyboardShortcutName recorded{getSuggestionShortcut().rawValue, std::nullopt};
+    return ShortcutKeys::description(KeyboardShortcutStore::shortcut(recorded));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ShortcutKeys.h"
 
+#include <QStringList>
+
 #include <array>
 #include <utility>
 
@@ -39,25 +41,29 @@ constexpr std::array keys{
     KeyEntry{49, Qt::Key_Space, u"Space"}, KeyEntry{50, Qt::Key_QuoteLeft, u"`"},
 };
 
-constexpr std::array<std::pair<int, const char16_t *>, 4> modifierSymbols{
-    std::pair{controlMask, u"⌃"}, std::pair{optionMask, u"⌥"}, std::pair{shiftMask, u"⇧"}, std::pair{commandMask, u"⌘"}};
+// Ctrl and Super are the keys Qt reads as Control and Meta, which fromKeyPress stores as the control
+// and command masks.
+constexpr std::array<std::pair<int, const char16_t *>, 4> modifierNames{
+    std::pair{controlMask, u"Ctrl"}, std::pair{optionMask, u"Alt"}, std::pair{shiftMask, u"Shift"}, std::pair{commandMask, u"Super"}};
 
 } // namespace
 
 QString ShortcutKeys::description(const std::optional<KeyboardShortcut> &shortcut)
 {
-    const KeyboardShortcut shown = shortcut.value_or(KeyboardShortcut{KeyboardShortcut::backslashKey, KeyboardShortcut::optionModifier});
-    QString text;
-    for (const auto &[mask, symbol] : modifierSymbols) {
-        if (shown.modifiers & mask)
-            text += QString::fromUtf16(symbol);
+    if (!shortcut)
+        return QStringLiteral("⌥+\\");
+    QStringList parts;
+    for (const auto &[mask, name] : modifierNames) {
+        if (shortcut->modifiers & mask)
+            parts.append(QString::fromUtf16(name));
     }
-    QString key = QStringLiteral("#%1").arg(shown.keyCode);
+    QString key = QStringLiteral("#%1").arg(shortcut->keyCode);
     for (const KeyEntry &entry : keys) {
-        if (entry.code == shown.keyCode)
+        if (entry.code == shortcut->keyCode)
             key = QString::fromUtf16(entry.text);
     }
-    return text.isEmpty() ? key : text + u'+' + key;
+    parts.append(key);
+    return parts.join(u'+');
 }
 
 std::optional<KeyboardShortcut> ShortcutKeys::fromKeyPress(int qtKey, Qt::KeyboardModifiers modifiers)

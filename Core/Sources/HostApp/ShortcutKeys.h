@@ -14,7 +14,8 @@ class ShortcutKeys
 public:
     ShortcutKeys() = delete;
 
-    // "⌃⌥⇧⌘" as held, "+", then the key: the default reads "⌥+\". No shortcut reads as the default.
+    // The held modifiers and the key joined by "+", as Linux desktops write them: "Ctrl+Alt+Shift+Super+K".
+    // No shortcut reads "⌥+\", the product's fixed text.
     static QString description(const std::optional<KeyboardShortcut> &shortcut);
     // A pressed key with at least one modifier as a shortcut; nothing for keys without a stored
     // code or without a modifier.

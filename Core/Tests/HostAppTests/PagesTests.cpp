@@ -76,7 +76,7 @@ TEST_F(AdvancedSettings, ResetTurnsTabAndEscBackOnLeavesTheSwitchAndShowsTheDefa
     AdvanceSettingView page;
     page.setRealtimeSuggestionToggle(false);
     page.recordShortcut(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(page.triggerShortCut(), "⌃⇧+K");
+    EXPECT_EQ(page.triggerShortCut(), "Ctrl+Shift+K");
     page.reset();
     EXPECT_EQ(stored("AcceptSuggestionWithTab"), QVariant(true));
     EXPECT_EQ(stored("DismissSuggestionWithEsc"), QVariant(true));
@@ -96,15 +96,15 @@ class ShortcutText : public testing::TestWithParam<ShortcutCase>
 {
 };
 
-TEST_P(ShortcutText, ShowsTheModifiersThenTheKey)
+TEST_P(ShortcutText, NamesTheModifiersThenTheKey)
 {
     EXPECT_EQ(ShortcutKeys::description(GetParam().shortcut), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShortcutText,
-                         testing::Values(ShortcutCase{"None", std::nullopt, "⌥+\\"}, ShortcutCase{"Default", KeyboardShortcut{42, 2048}, "⌥+\\"},
-                                         ShortcutCase{"AllModifiers", KeyboardShortcut{0, 256 | 512 | 2048 | 4096}, "⌃⌥⇧⌘+A"},
-                                         ShortcutCase{"UnknownKey", KeyboardShortcut{99, 256}, "⌘+#99"}),
+                         testing::Values(ShortcutCase{"None", std::nullopt, "⌥+\\"}, ShortcutCase{"AltBackslash", KeyboardShortcut{42, 2048}, "Alt+\\"},
+                                         ShortcutCase{"AllModifiers", KeyboardShortcut{0, 256 | 512 | 2048 | 4096}, "Ctrl+Alt+Shift+Super+A"},
+                                         ShortcutCase{"UnknownKey", KeyboardShortcut{99, 256}, "Super+#99"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ShortcutRecording, NeedsAModifierAndAKeyWithAStoredCode)

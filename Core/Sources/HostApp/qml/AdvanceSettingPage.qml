@@ -110,6 +110,7 @@ Rectangle {
                         color: "white"
                         border.color: recorder.activeFocus ? "blue" : "#c0c0c0"
                         HostText {
+                            objectName: "shortcutText"
                             anchors.centerIn: parent
                             text: recorder.activeFocus ? "请按下快捷键" : page.settings.triggerShortCut
                         }
