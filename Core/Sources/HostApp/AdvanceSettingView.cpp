@@ -58,13 +58,18 @@ QVariantList AdvanceSettingView::gernerateStyleOptions()
                         {QStringLiteral("text"), QStringLiteral("仅按行生成模式 - 仅生成一行代码或者补全当前行")}}};
 }
 
-void AdvanceSettingView::recordShortcut(int qtKey, int modifiers)
+AdvanceSettingView::RecorderStep AdvanceSettingView::recordShortcut(int qtKey, int modifiers)
 {
-    const std::optional<KeyboardShortcut> shortcut = ShortcutKeys::fromKeyPress(qtKey, Qt::KeyboardModifiers(modifiers));
-    if (!shortcut)
-        return;
-    KeyboardShortcutStore::setShortcut(shortcut, getSuggestionShortcut());
-    shortcutChanged();
+    const Qt::KeyboardModifiers held(modifiers);
+    if (ShortcutKeys::isModifierKey(qtKey))
+        return RecorderStep::Waiting;
+    if (qtKey == Qt::Key_Escape)
+        return RecorderStep::Finished;
+    if (const std::optional<KeyboardShortcut> shortcut = ShortcutKeys::fromKeyPress(qtKey, held)) {
+        KeyboardShortcutStore::setShortcut(shortcut, getSuggestionShortcut());
+        shortcutChanged();
+    }
+    return RecorderStep::Finished;
 }
 
 void AdvanceSettingView::reset()

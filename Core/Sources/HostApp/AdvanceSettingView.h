@@ -22,6 +22,10 @@ class AdvanceSettingView : public QObject
     Q_PROPERTY(QVariantList gernerateStyleOptions READ gernerateStyleOptions CONSTANT)
 
 public:
+    // What a key press does to a recording under way; upper case, as QML reads no other enum values.
+    enum class RecorderStep { Waiting, Finished };
+    Q_ENUM(RecorderStep)
+
     explicit AdvanceSettingView(QObject *parent = nullptr);
 
     bool realtimeSuggestionToggle() const;
@@ -32,8 +36,9 @@ public:
     void setSuggestionGenerateModeValue(const QString &value);
     static QVariantList gernerateStyleOptions();
 
-    // The recorder's result: a key press with modifiers becomes the shortcut of "GetSuggestion".
-    Q_INVOKABLE void recordShortcut(int qtKey, int modifiers);
+    // A key press while the recorder listens. A modifier alone waits for its key; any other key
+    // finishes, storing the shortcut of "GetSuggestion" when the press makes one (Escape never does).
+    Q_INVOKABLE RecorderStep recordShortcut(int qtKey, int modifiers);
     // "重置为默认值": Tab and Esc back on, the shortcut back to its default.
     Q_INVOKABLE void reset();
 

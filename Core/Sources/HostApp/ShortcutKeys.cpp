@@ -66,6 +66,24 @@ QString ShortcutKeys::description(const std::optional<KeyboardShortcut> &shortcu
     return parts.join(u'+');
 }
 
+bool ShortcutKeys::isModifierKey(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::optional<KeyboardShortcut> ShortcutKeys::fromKeyPress(int qtKey, Qt::KeyboardModifiers modifiers)
 {
     int mask = 0;

@@ -7,9 +7,15 @@
 
 #include <QTemporaryDir>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
-// The advanced page as the window loads it, on an empty suite of the test's own.
+using Press = std::pair<Qt::Key, Qt::KeyboardModifiers>;
+
+// The advanced page as the window loads it, on an empty suite of the test's own, driven by key
+// events sent to its window.
 class AdvanceSettingPage : public testing::Test
 {
 protected:
@@ -27,8 +33,18 @@ protected:
                             {{"settings", QVariant::fromValue(settings.get())}}, {900, 500});
     }
 
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyPress(&harness.view, key, modifiers); }
+
+    void startRecording()
+    {
+        QQuickItem *recorder = harness.item(QStringLiteral("shortcutRecorder"));
+        QTest::mouseClick(&harness.view, Qt::LeftButton, {}, ViewHarness::sceneRect(recorder).center().toPoint());
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return recorder->hasActiveFocus(); }));
+    }
+
     QString shownShortcut() const { return harness.item(QStringLiteral("shortcutText"))->property("text").toString(); }
     QString description() const { return harness.item(QStringLiteral("realtimeDescription"))->property("text").toString(); }
+    static std::optional<KeyboardShortcut> stored() { return KeyboardShortcutStore::shortcut(getSuggestionShortcut()); }
 
     QTemporaryDir folder;
     std::unique_ptr<AdvanceSettingView> settings;
@@ -49,5 +65,54 @@ TEST_F(AdvanceSettingPage, ARecordedShortcutIsNamedAsLinuxDesktopsNameIt)
     EXPECT_EQ(shownShortcut().toStdString(), "Ctrl+Shift+Super+\\");
     EXPECT_TRUE(description().contains(QStringLiteral("可通过Ctrl+Shift+Super+\\手动触发补全"))) << description().toStdString();
 }
+
+struct RecordingCase
+{
+    const char *name;
+    std::vector<Press> presses;
+    KeyboardShortcut shortcut;
+    QString text;
+
+    friend void PrintTo(const RecordingCase &recording, std::ostream *out) { *out << recording.name; }
+};
+
+class ShortcutRecorder : public AdvanceSettingPage, public testing::WithParamInterface<RecordingCase>
+{
+};
+
+// The recording starts on a stored Ctrl+J.
+TEST_P(ShortcutRecorder, WaitsThroughTheModifiersForTheKeyAndEscapeKeepsTheStoredShortcut)
+{
+    KeyboardShortcutStore::setShortcut(KeyboardShortcut{38, 4096}, getSuggestionShortcut());
+    ASSERT_TRUE(showPage());
+    startRecording();
+    for (const auto &[key, modifiers] : GetParam().presses)
+        press(key, modifiers);
+
+    EXPECT_EQ(stored(), GetParam().shortcut);
+    EXPECT_FALSE(harness.item(QStringLiteral("shortcutRecorder"))->hasActiveFocus());
+    EXPECT_EQ(shownShortcut().toStdString(), GetParam().text.toStdString());
+    EXPECT_TRUE(description().contains(QStringLiteral("可通过") + GetParam().text + QStringLiteral("手动触发"))) << description().toStdString();
+}
+
+constexpr Qt::KeyboardModifiers altShift = Qt::AltModifier | Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers everyModifier = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShortcutRecorder,
+    testing::Values(RecordingCase{"AltShiftK",
+                                  {{Qt::Key_Alt, Qt::AltModifier}, {Qt::Key_Shift, altShift}, {Qt::Key_K, altShift}},
+                                  KeyboardShortcut{40, 2048 | 512},
+                                  QStringLiteral("Alt+Shift+K")},
+                    RecordingCase{"EveryModifier",
+                                  {{Qt::Key_Meta, Qt::MetaModifier}, {Qt::Key_Control, Qt::MetaModifier | Qt::ControlModifier}, {Qt::Key_A, everyModifier}},
+                                  KeyboardShortcut{0, 256 | 512 | 2048 | 4096},
+                                  QStringLiteral("Ctrl+Alt+Shift+Super+A")},
+                    RecordingCase{"CtrlBackslash", {{Qt::Key_Backslash, Qt::ControlModifier}}, KeyboardShortcut{42, 4096}, QStringLiteral("Ctrl+\\")},
+                    RecordingCase{"EscapeCancels",
+                                  {{Qt::Key_Alt, Qt::AltModifier}, {Qt::Key_Escape, Qt::AltModifier}},
+                                  KeyboardShortcut{38, 4096},
+                                  QStringLiteral("Ctrl+J")}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

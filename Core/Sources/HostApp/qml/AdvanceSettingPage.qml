@@ -102,26 +102,25 @@ Rectangle {
                     x: 8
                     y: 8
                     HostText { text: "获取推荐" }
+                    // Records while it holds the focus; the focus goes when the recording ends.
                     Rectangle {
+                        id: recorder
                         objectName: "shortcutRecorder"
                         implicitWidth: 120
                         implicitHeight: 24
                         radius: 5
                         color: "white"
-                        border.color: recorder.activeFocus ? "blue" : "#c0c0c0"
+                        border.color: activeFocus ? "blue" : "#c0c0c0"
                         HostText {
                             objectName: "shortcutText"
                             anchors.centerIn: parent
                             text: recorder.activeFocus ? "请按下快捷键" : page.settings.triggerShortCut
                         }
-                        Item {
-                            id: recorder
-                            anchors.fill: parent
-                            Keys.onPressed: (event) => {
-                                page.settings.recordShortcut(event.key, event.modifiers)
-                                event.accepted = true
+                        Keys.onPressed: (event) => {
+                            const step = page.settings.recordShortcut(event.key, event.modifiers)
+                            event.accepted = true
+                            if (step === AdvanceSettingView.Finished)
                                 focus = false
-                            }
                         }
                         TapHandler { onTapped: recorder.forceActiveFocus() }
                     }
