@@ -63,6 +63,8 @@ AdvanceSettingView::RecorderStep AdvanceSettingView::recordShortcut(int qtKey, i
     const Qt::KeyboardModifiers held(modifiers);
     if (ShortcutKeys::isModifierKey(qtKey))
         return RecorderStep::Waiting;
+    if ((qtKey == Qt::Key_Tab || qtKey == Qt::Key_Backtab) && !(held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return RecorderStep::PassedOn;
     if (qtKey == Qt::Key_Escape)
         return RecorderStep::Finished;
     if (const std::optional<KeyboardShortcut> shortcut = ShortcutKeys::fromKeyPress(qtKey, held)) {

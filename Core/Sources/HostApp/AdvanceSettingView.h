@@ -23,7 +23,7 @@ class AdvanceSettingView : public QObject
 
 public:
     // What a key press does to a recording under way; upper case, as QML reads no other enum values.
-    enum class RecorderStep { Waiting, Finished };
+    enum class RecorderStep { Waiting, Finished, PassedOn };
     Q_ENUM(RecorderStep)
 
     explicit AdvanceSettingView(QObject *parent = nullptr);
@@ -36,7 +36,8 @@ public:
     void setSuggestionGenerateModeValue(const QString &value);
     static QVariantList gernerateStyleOptions();
 
-    // A key press while the recorder listens. A modifier alone waits for its key; any other key
+    // A key press while the recorder listens. A modifier alone waits for its key; Tab without
+    // Ctrl, Alt or Super is passed on, so the focus can move past the recorder; any other key
     // finishes, storing the shortcut of "GetSuggestion" when the press makes one (Escape never does).
     Q_INVOKABLE RecorderStep recordShortcut(int qtKey, int modifiers);
     // "重置为默认值": Tab and Esc back on, the shortcut back to its default.

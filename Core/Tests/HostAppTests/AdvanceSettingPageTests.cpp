@@ -115,4 +115,24 @@ INSTANTIATE_TEST_SUITE_P(
                                   QStringLiteral("Ctrl+J")}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(AdvanceSettingPage, TabWalksTheControlsInOrderAndMarksTheFocusedOne)
+{
+    ASSERT_TRUE(showPage());
+    const auto focused = [&] {
+        QQuickItem *item = harness.view.activeFocusItem();
+        const QList<QQuickItem *> marks = harness.items(QStringLiteral("focusMark"));
+        const bool marked = marks.size() == 1 && marks.front()->parentItem() == item;
+        return (item ? item->objectName() : QStringLiteral("none")) + (marked ? QString() : QStringLiteral(" (unmarked)"));
+    };
+    QStringList walk;
+    for (int step = 0; step < 5; ++step) {
+        press(Qt::Key_Tab);
+        walk.append(focused());
+    }
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    walk.append(focused());
+    EXPECT_EQ(walk.join(u", ").toStdString(), "realtimeSwitch, styleChoice, resetButton, shortcutRecorder, realtimeSwitch, shortcutRecorder");
+    EXPECT_EQ(stored(), getSuggestionShortcut().defaultShortcut);
+}
+
 } // namespace

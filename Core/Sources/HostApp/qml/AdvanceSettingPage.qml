@@ -19,6 +19,19 @@ Rectangle {
         border.color: Qt.rgba(0.5, 0.5, 0.5, 0.2)
     }
 
+    // Drawn around the control that holds the keyboard focus, so Tab can be followed by eye.
+    component FocusMark: Rectangle {
+        objectName: "focusMark"
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: 6
+        color: "transparent"
+        border.width: 2
+        border.color: colours.highlight
+        visible: parent.activeFocus
+        SystemPalette { id: colours }
+    }
+
     Flickable {
         anchors.fill: parent
         contentHeight: column.implicitHeight + 16
@@ -56,8 +69,10 @@ Rectangle {
                         }
                         Switch {
                             objectName: "realtimeSwitch"
+                            activeFocusOnTab: true
                             checked: page.settings.realtimeSuggestionToggle
                             onToggled: page.settings.realtimeSuggestionToggle = checked
+                            FocusMark {}
                         }
                     }
                     Rectangle { Layout.fillWidth: true; height: 1; color: "#d0d0d0" }
@@ -73,6 +88,8 @@ Rectangle {
                             // The options come in this order: "auto", then "line".
                             currentIndex: page.settings.suggestionGenerateModeValue === "line" ? 1 : 0
                             onActivated: page.settings.suggestionGenerateModeValue = currentValue
+                            activeFocusOnTab: true
+                            FocusMark {}
                         }
                     }
                     HostText {
@@ -89,9 +106,12 @@ Rectangle {
                 Layout.topMargin: 10
                 HostText { text: "快捷键（你可以修改快捷键，但不要与 Xcode 快捷键冲突）"; color: page.dark ? "white" : "black" }
                 Button {
+                    objectName: "resetButton"
                     text: "重置为默认值"
                     font.family: "Noto Sans CJK SC"
                     onClicked: page.settings.reset()
+                    activeFocusOnTab: true
+                    FocusMark {}
                 }
             }
             Card {
@@ -111,14 +131,16 @@ Rectangle {
                         radius: 5
                         color: "white"
                         border.color: activeFocus ? "blue" : "#c0c0c0"
+                        activeFocusOnTab: true
                         HostText {
                             objectName: "shortcutText"
                             anchors.centerIn: parent
                             text: recorder.activeFocus ? "请按下快捷键" : page.settings.triggerShortCut
                         }
+                        FocusMark {}
                         Keys.onPressed: (event) => {
                             const step = page.settings.recordShortcut(event.key, event.modifiers)
-                            event.accepted = true
+                            event.accepted = step !== AdvanceSettingView.PassedOn
                             if (step === AdvanceSettingView.Finished)
                                 focus = false
                         }
