@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # smoke.sh <source folder> <build folder>: starts Xvfb, runs `bash scripts/run.sh --no-build`,
 # waits for the window, checks that it installed the bridge's launch agent in the fresh home,
-# clicks "高级设置", toggles the automatic-completion switch and reads the
-# change back from the shared settings file.
+# clicks "高级设置", toggles the automatic-completion switch, records a shortcut with real key
+# presses and reads both changes back from the shared settings file.
 set -euo pipefail
 source_dir="$1"
 build_dir="$2"
@@ -45,15 +45,24 @@ window="$(head -n1 "$work/window")"
 waits_for 30 compgen -G "$HOME/Library/LaunchAgents/*.plist" || { echo "no launch agent was installed" >&2; cat "$work/host.log" >&2; exit 1; }
 waits_for 30 compgen -G "$XDG_DATA_HOME/dbus-1/services/*.service" || { echo "no activation file was written" >&2; cat "$work/host.log" >&2; exit 1; }
 
-stored_switch() {
-  python3 -c 'import plistlib,sys; print(plistlib.load(open(sys.argv[1],"rb")).get("RealtimeSuggestionToggle"))' "$settings" 2>/dev/null
+# stored <key>: the setting as Python prints it.
+stored() {
+  python3 -c 'import plistlib,sys; print(plistlib.load(open(sys.argv[1],"rb")).get(sys.argv[2]))' "$settings" "$1" 2>/dev/null
 }
-switch_is() { [ "$(stored_switch)" = "$1" ]; }
+switch_is() { [ "$(stored RealtimeSuggestionToggle)" = "$1" ]; }
 
 # The sidebar's "高级设置" entry, then the switch at the right of "自动触发代码补全" (window points).
 xdotool mousemove --window "$window" 84 169 click 1
 xdotool mousemove --window "$window" 862 101 click 1
-waits_for 20 switch_is False || { echo "the switch did not reach the settings file: $(stored_switch)" >&2; cat "$work/host.log" >&2; exit 1; }
+waits_for 20 switch_is False || { echo "the switch did not reach the settings file: $(stored RealtimeSuggestionToggle)" >&2; cat "$work/host.log" >&2; exit 1; }
 xdotool mousemove --window "$window" 862 101 click 1
 waits_for 20 switch_is True
 echo "the switch went off and on again through the window"
+
+# The recorder at the right of "获取推荐", then Alt, Shift and K pressed one after another as a
+# user does; the suite keeps the key code and modifier masks of the stored form.
+shortcut_is() { [ "$(stored HotKey-GetSuggestion)" = '{"keyCode":40,"modifiers":2560}' ]; }
+xdotool mousemove --window "$window" 332 273 click 1
+xdotool key alt+shift+k
+waits_for 20 shortcut_is || { echo "the shortcut did not reach the settings file: $(stored HotKey-GetSuggestion)" >&2; cat "$work/host.log" >&2; exit 1; }
+echo "Alt+Shift+K was recorded through the window"
