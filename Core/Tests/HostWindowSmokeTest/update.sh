@@ -5,6 +5,10 @@
 # run from the installed place as the new version, and that the old processes are gone.
 set -euo pipefail
 build_dir="$1"
+# The old host's exit status tells that it quit when asked. In the sanitizer build the leak check
+# would decide it instead, over what Qt's QML engine keeps until exit; leaks are the unit tests'
+# business.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 work="$(mktemp -d /tmp/navello-update.XXXXXX)"
 xvfb_pid=""
 bus_pid=""
