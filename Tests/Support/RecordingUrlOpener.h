@@ -5,6 +5,8 @@
 #include <QList>
 #include <QUrl>
 
+#include <memory>
+
 namespace TestSupport {
 
 // Stands in for the browser: records the addresses the opener hands on, and answers as told.
@@ -20,6 +22,21 @@ protected:
         handed.append(url);
         return succeed;
     }
+};
+
+// A recording opener that is the process's shared opener for as long as it lives.
+class SharedRecordingUrlOpener
+{
+public:
+    SharedRecordingUrlOpener() { Platform::UrlOpener::setShared(opener_); }
+    ~SharedRecordingUrlOpener() { Platform::UrlOpener::setShared(nullptr); }
+    SharedRecordingUrlOpener(const SharedRecordingUrlOpener &) = delete;
+    SharedRecordingUrlOpener &operator=(const SharedRecordingUrlOpener &) = delete;
+
+    RecordingUrlOpener *operator->() const { return opener_.get(); }
+
+private:
+    std::shared_ptr<RecordingUrlOpener> opener_ = std::make_shared<RecordingUrlOpener>();
 };
 
 } // namespace TestSupport

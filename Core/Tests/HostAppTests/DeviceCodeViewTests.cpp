@@ -15,16 +15,6 @@ using TestSupport::waitUntil;
 class DeviceCodeSheet : public HostAppTest
 {
 protected:
-    void SetUp() override
-    {
-        HostAppTest::SetUp();
-        Platform::UrlOpener::setShared(opener);
-    }
-    void TearDown() override
-    {
-        Platform::UrlOpener::setShared(nullptr);
-        HostAppTest::TearDown();
-    }
 
     void codeReply(const std::string &userCode, const std::string &address)
     {
@@ -39,7 +29,7 @@ protected:
                                                 toastRecorder());
     }
 
-    std::shared_ptr<TestSupport::RecordingUrlOpener> opener = std::make_shared<TestSupport::RecordingUrlOpener>();
+    TestSupport::SharedRecordingUrlOpener opener;
     Json codeBehaviour;
     bool shown = false;
     std::vector<std::pair<QString, QString>> logins;

@@ -22,16 +22,6 @@ const QString markup = QStringLiteral("<b>x</b><a href=\"https://evil.example.te
 class HostViews : public HostAppTest
 {
 protected:
-    void SetUp() override
-    {
-        HostAppTest::SetUp();
-        Platform::UrlOpener::setShared(opener);
-    }
-    void TearDown() override
-    {
-        Platform::UrlOpener::setShared(nullptr);
-        HostAppTest::TearDown();
-    }
 
     // The sheet after the service answered with the code and the address.
     bool showSheet(const QString &userCode, const QString &address)
@@ -62,7 +52,7 @@ protected:
         EXPECT_EQ(link.toStdString(), "");
     }
 
-    std::shared_ptr<TestSupport::RecordingUrlOpener> opener = std::make_shared<TestSupport::RecordingUrlOpener>();
+    TestSupport::SharedRecordingUrlOpener opener;
     std::unique_ptr<DeviceCodeView> sheet;
     ViewHarness harness;
 };
