@@ -90,15 +90,16 @@ class DeviceCodeLink : public HostViews, public testing::WithParamInterface<Link
 {
 };
 
-TEST_P(DeviceCodeLink, FollowingTheLinkOpensTheAddressAndLeavesTheClipboardAlone)
+TEST_P(DeviceCodeLink, IsShownForAnAddressAloneAndFollowingItLeavesTheClipboardAlone)
 {
     ASSERT_TRUE(showSheet(QStringLiteral("WXYZ-0001"), GetParam().address));
     QQuickItem *shown = harness.item(QStringLiteral("verificationAddress"));
     ASSERT_NE(shown, nullptr);
-    EXPECT_TRUE(shown->isVisible());
-    EXPECT_EQ(shown->property("font").value<QFont>().underline(), GetParam().isLink);
+    // An address that is not one is left out; there is nothing to follow.
+    EXPECT_EQ(shown->isVisible(), GetParam().isLink);
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    click(shown);
+    if (shown->isVisible())
+        click(shown);
     const QList<QUrl> opened = GetParam().isLink ? QList<QUrl>{QUrl(GetParam().address)} : QList<QUrl>{};
     EXPECT_TRUE(waitUntil([&] { return opener->handed == opened; }));
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "before");

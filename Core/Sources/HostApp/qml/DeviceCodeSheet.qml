@@ -32,15 +32,14 @@ Rectangle {
         Row {
             spacing: 4
             HostText { text: "认证地址：" }
-            // A text that is not an address is still shown, but not as a link.
+            // A text that is not an address is left out, as an empty one is.
             HostText {
                 objectName: "verificationAddress"
-                visible: sheet.deviceCode.verificationUri !== ""
+                visible: sheet.deviceCode.verificationUriIsLink
                 text: sheet.deviceCode.verificationUri
-                color: sheet.deviceCode.verificationUriIsLink ? "blue" : "black"
-                font.underline: sheet.deviceCode.verificationUriIsLink
+                color: "blue"
+                font.underline: true
                 TapHandler {
-                    enabled: sheet.deviceCode.verificationUriIsLink
                     onTapped: sheet.deviceCode.openVerificationUri()
                 }
             }
