@@ -42,8 +42,8 @@ QCoro::Task<void> installAndHandOver(UpdateManager::InstallAction install, XPCCo
 
 int main(int argc, char **argv)
 {
-    // The sign-in flows open addresses through the platform's services, which need a GUI
-    // application; a session without a display still gets one, without windows.
+    // The self-updater's window is a Qt Quick window, which needs a GUI application; a session
+    // without a display still gets one, without windows.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QtMessageFilter::install();
