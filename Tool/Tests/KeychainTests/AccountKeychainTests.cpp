@@ -1,7 +1,6 @@
 #include "TestProductIdentity.h"
 
 #include <Keychain/AccountKeychain.h>
-#include <Keychain/FakeKeyChain.h>
 #include <Keychain/Keychain.h>
 #include <Logger/FileLoggerImplementation.h>
 #include <Logger/Logger.h>
@@ -11,6 +10,7 @@
 #include <Preferences/UserDefaults.h>
 #include <Support/AwaitHelpers.h>
 #include <Support/CapturingLogSink.h>
+#include <Support/KeychainStores/FakeKeyChain.h>
 #include <Utils/JsonUtils.h>
 
 #include <QCoreApplication>

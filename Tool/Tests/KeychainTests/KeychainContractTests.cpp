@@ -1,10 +1,10 @@
 #include "TestProductIdentity.h"
 
-#include <Keychain/FakeKeyChain.h>
 #include <Keychain/Keychain.h>
-#include <Keychain/UserDefaultsBaseAPIKeychain.h>
 #include <Preferences/UserDefaults.h>
 #include <Support/AwaitHelpers.h>
+#include <Support/KeychainStores/FakeKeyChain.h>
+#include <Support/KeychainStores/UserDefaultsBaseAPIKeychain.h>
 
 #include <QUuid>
 

@@ -1,6 +1,6 @@
-#include <Keychain/UserDefaultsBaseAPIKeychain.h>
 #include <Preferences/UserDefaults.h>
 #include <Support/AwaitHelpers.h>
+#include <Support/KeychainStores/UserDefaultsBaseAPIKeychain.h>
 #include <Support/SettingsSupport/MemoryStore.h>
 
 #include <QUuid>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "KeychainType.h"
+#include <Keychain/KeychainType.h>
 
 #include <QMutex>
 
-// An in-memory store for tests and previews: nothing is persisted and nothing fails. Calls are
-// serialised, so concurrent updates all take effect.
+// An in-memory store for tests: nothing is persisted and nothing fails. Calls are serialised,
+// so concurrent updates all take effect.
 class FakeKeyChain : public KeychainType
 {
 public:

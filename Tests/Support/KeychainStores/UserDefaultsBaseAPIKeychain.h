@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeychainType.h"
+#include <Keychain/KeychainType.h>
 
 #include <Preferences/UserDefaultsType.h>
 
