@@ -2,13 +2,15 @@
 # Starts the product: installs what is missing, builds, and opens the host application from the
 # bundle. From there the product goes its own way (the bridge's activation file, the bridge, the
 # extension service, the agent).
-#   bash scripts/run.sh              set up, build build/, start
+#   bash scripts/run.sh              set up, build build-run/, start
 #   bash scripts/run.sh --no-build   start the bundle already built
-# NAVELLO_BUILD_DIR names another build folder.
+# NAVELLO_BUILD_DIR names another build folder. build-run/ is configured without the tests, so it
+# needs none of their packages, and is kept apart from scripts/test.sh's build/, whose cache
+# holds the tests.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-build_dir="${NAVELLO_BUILD_DIR:-$root/build}"
+build_dir="${NAVELLO_BUILD_DIR:-$root/build-run}"
 
 build=1
 for argument in "$@"; do
@@ -29,8 +31,7 @@ if [ "$build" = 1 ]; then
   echo "Checking the packages the build needs (scripts/setup.sh)"
   bash scripts/setup.sh
   echo "Configuring $build_dir (the first time takes a while)"
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  # The bundle alone: the tests are built by scripts/test.sh.
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNAVELLO_TESTS=OFF >/dev/null
   echo "Building the bundle in $build_dir"
   cmake --build "$build_dir" -j "$(nproc)" --target Bundle
 fi

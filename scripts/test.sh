@@ -9,11 +9,11 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 build_dir="$root/build"
-cmake_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+cmake_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DNAVELLO_WERROR=ON)
 ctest_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --sanitize) build_dir="$root/build-sanitize"; cmake_flags=(-DCMAKE_BUILD_TYPE=Debug -DNAVELLO_SANITIZE=ON) ;;
+    --sanitize) build_dir="$root/build-sanitize"; cmake_flags=(-DCMAKE_BUILD_TYPE=Debug -DNAVELLO_SANITIZE=ON -DNAVELLO_WERROR=ON) ;;
     --) shift; ctest_args=("$@"); break ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
