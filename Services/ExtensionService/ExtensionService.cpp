@@ -15,6 +15,7 @@
 #include <Preferences/UserDefaultPreferenceKeys.h>
 #include <Preferences/UserDefaults.h>
 #include <UpdateChecker/UpdateManager.h>
+#include <Utils/CredentialNames.h>
 #include <ProductConfigManager/ProductConfigManager.h>
 #include <XPCShared/ExtensionServiceRequestType.h>
 #include <XPCShared/ExtensionServiceRequests.h>
@@ -321,8 +322,8 @@ QCoro::Task<QVariantList> ExtensionService::getAccount(QDBusMessage)
         co_return QVariantList{QString()};
     nlohmann::json account = *session;
     // The caller reads names; the credentials stay in this process.
-    account.erase("accessToken");
-    account.erase("refreshToken");
+    for (auto member = account.begin(); member != account.end();)
+        member = CredentialNames::contains(member.key()) ? account.erase(member) : std::next(member);
     co_return QVariantList{QString::fromStdString(account.dump())};
 }
 

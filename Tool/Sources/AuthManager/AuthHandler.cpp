@@ -2,34 +2,21 @@
 
 #include "AuthManager.h"
 
+#include <Utils/CredentialNames.h>
 #include <Utils/CustomSimpleError.h>
 #include <Utils/JsonUtils.h>
 
 #include <QUrl>
 
-#include <array>
-#include <string_view>
-
 namespace {
 
 enum class Method { get, post };
-
-// The members a rejected reply must not show: tokens and what leads to one.
-bool isCredentialName(std::string_view name)
-{
-    static constexpr std::array<std::string_view, 5> names{"token", "accessToken", "refreshToken", "deviceCode", "state"};
-    for (const std::string_view candidate : names) {
-        if (candidate == name)
-            return true;
-    }
-    return false;
-}
 
 void leaveOutCredentials(nlohmann::json &value)
 {
     if (value.is_object()) {
         for (auto member = value.begin(); member != value.end();) {
-            if (isCredentialName(member.key())) {
+            if (CredentialNames::contains(member.key())) {
                 member = value.erase(member);
             } else {
                 leaveOutCredentials(member.value());

@@ -5,18 +5,15 @@
 
 using nlohmann::json;
 
-TEST(SecretMasking, MasksTheCredentialNamesInAnyLetterCaseAndInSnakeCase)
+TEST(SecretMasking, MasksTheValueOfEveryCredentialNameAtAnyDepth)
 {
+    // Which names are credentials is CredentialNames' rule; a few spellings show it is the one used.
     const struct
     {
         const char *name;
         bool credential;
     } names[] = {
-        {"token", true},          {"Token", true},          {"TOKEN", true},           {"accessToken", true},
-        {"AccessToken", true},    {"access_token", true},   {"ACCESS_TOKEN", true},    {"refreshToken", true},
-        {"refresh_token", true},  {"Refresh_Token", true},  {"deviceCode", true},      {"device_code", true},
-        {"DEVICECODE", true},     {"tokens", false},        {"tokenType", false},      {"token_type", false},
-        {"userCode", false},      {"access-token", false},  {"accessTokenExpiry", false}, {"a_ccess_token", false},
+        {"token", true}, {"Refresh_Token", true}, {"deviceCode", true}, {"state", true}, {"tokens", false}, {"userCode", false},
     };
     for (const auto &[name, credential] : names) {
         const json value{{"outer", json::array({json{{name, "secret"}, {"kept", "visible"}}})}};

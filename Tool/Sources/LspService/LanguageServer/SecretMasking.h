@@ -1,16 +1,14 @@
 #pragma once
 
+#include <Utils/CredentialNames.h>
+
 #include <QString>
 
 #include <nlohmann/json.hpp>
 
-#include <string_view>
-
 // Credentials that the agent's sign-in requests and answers carry must never reach a log line.
-// A credential is the value of a member named "token", "accessToken", "refreshToken" or
-// "deviceCode", at any depth, in any letter case and also in snake case ("access_token",
-// "refresh_token", "device_code"). The functions take nlohmann's value with members sorted or in
-// the order written.
+// A credential is the value of a member whose name CredentialNames holds, at any depth. The
+// functions take nlohmann's value with members sorted or in the order written.
 class SecretMasking
 {
 public:
@@ -34,7 +32,7 @@ public:
     {
         if (value.is_object()) {
             for (auto member = value.begin(); member != value.end(); ++member) {
-                if (isCredentialName(member.key()) || containsCredential(member.value()))
+                if (CredentialNames::contains(member.key()) || containsCredential(member.value()))
                     return true;
             }
         } else if (value.is_array()) {
@@ -57,14 +55,12 @@ public:
     }
 
 private:
-    static bool isCredentialName(std::string_view name);
-
     template<typename Json>
     static void maskInPlace(Json &value)
     {
         if (value.is_object()) {
             for (auto member = value.begin(); member != value.end(); ++member) {
-                if (isCredentialName(member.key()))
+                if (CredentialNames::contains(member.key()))
                     member.value() = mask;
                 else
                     maskInPlace(member.value());
