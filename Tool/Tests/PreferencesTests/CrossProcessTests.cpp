@@ -27,6 +27,15 @@ using ProcessesSharingASuite = SettingsFolderTest;
 // different keys at the same time lose none of each other's keys.
 TEST_F(ProcessesSharingASuite, TwoWritersOfDistinctKeysLoseNothing)
 {
+    // A write that finds the lock free reads and writes the whole file, so a writer that a loaded
+    // machine leaves running alone takes time growing with the square of the count, and the
+    // sanitizers make each write about ten times slower. Each writer goes on until it has taken in
+    // the other's writes, so the smaller count still makes the two overlap.
+#if defined(__SANITIZE_ADDRESS__)
+    const int count = 200;
+#else
+    const int count = 1000;
+#endif
     // On a memory file system where there is one: each write syncs the file to disk, which on a
     // disk makes 2000 writes in turn take most of a minute, and the syncing is not what is tested.
     const QDir memory(QStringLiteral("/dev/shm"));
@@ -39,29 +48,34 @@ TEST_F(ProcessesSharingASuite, TwoWritersOfDistinctKeysLoseNothing)
     const QString path = folder->filePath(QStringLiteral("com.example.concurrent.plist"));
 
     const QString name = QStringLiteral("com.example.concurrent");
-    const int count = 1000;
     const QStringList prefixes{QStringLiteral("first"), QStringLiteral("second")};
     std::vector<std::unique_ptr<QProcess>> writers;
-    for (const QString &prefix : prefixes) {
+    for (qsizetype w = 0; w < prefixes.size(); ++w) {
+        const QString otherKey = prefixes[1 - w] + u'0';
         auto writer = std::make_unique<QProcess>();
-        writer->start(QStringLiteral(SUITE_WRITER), {name, QStringLiteral("fill"), prefix, QString::number(count)});
+        writer->start(QStringLiteral(SUITE_WRITER), {name, QStringLiteral("fill"), prefixes[w], QString::number(count), otherKey});
         ASSERT_TRUE(writer->waitForReadyRead(30000)) << writer->errorString().toStdString();
         ASSERT_EQ(writer->readLine().trimmed(), "ready");
         writers.push_back(std::move(writer));
     }
-    // Both start writing at once.
-    for (const auto &writer : writers)
+    // Both start writing at once: QProcess holds what is written until its process is waited on.
+    for (const auto &writer : writers) {
         writer->write("go\n");
+        ASSERT_TRUE(writer->waitForBytesWritten(30000));
+    }
+    std::vector<int> written;
     for (const auto &writer : writers) {
         ASSERT_TRUE(writer->waitForFinished(240000));
         ASSERT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().toStdString();
+        written.push_back(writer->readLine().trimmed().toInt());
+        ASSERT_GE(written.back(), count);
     }
 
     const QVariantMap values = Platform::PropertyList::readFile(path).value_or(QVariant()).toMap();
-    ASSERT_EQ(values.size(), 2 * count);
-    for (const QString &prefix : prefixes) {
-        for (int i = 0; i < count; ++i)
-            ASSERT_EQ(values.value(prefix + QString::number(i)), QVariant(qlonglong(i))) << prefix.toStdString() << i;
+    ASSERT_EQ(values.size(), written[0] + written[1]);
+    for (qsizetype w = 0; w < prefixes.size(); ++w) {
+        for (int i = 0; i < written[w]; ++i)
+            ASSERT_EQ(values.value(prefixes[w] + QString::number(i)), QVariant(qlonglong(i))) << prefixes[w].toStdString() << i;
     }
 }
 

@@ -1,9 +1,10 @@
 // Writes into a settings suite from a process of its own.
 //   SuiteWriter <suite> set <key> <bool|integer|real|string> <value> [<key> <type> <value> ...]
 //       one write per key, in order
-//   SuiteWriter <suite> fill <prefix> <count>
-//       prints "ready", waits for a line on standard input, then writes <prefix><i> = i for every
-//       i below count, one write each
+//   SuiteWriter <suite> fill <prefix> <count> <other key>
+//       prints "ready", waits for a line on standard input, then writes <prefix><i> = i for
+//       i = 0, 1, ..., one write each: at least count of them, and on until <other key>, written
+//       by another process, has come in from the file; prints how many it wrote
 #include <Preferences/UserDefaults.h>
 
 #include <QCoreApplication>
@@ -61,7 +62,7 @@ int main(int argc, char **argv)
         }
         return 0;
     }
-    if (arguments[1] == u"fill" && arguments.size() == 4) {
+    if (arguments[1] == u"fill" && arguments.size() == 5) {
         bool ok = false;
         const int count = arguments[3].toInt(&ok);
         if (!ok)
@@ -69,8 +70,14 @@ int main(int argc, char **argv)
         std::cout << "ready" << std::endl;
         std::string go;
         std::getline(std::cin, go);
-        for (int i = 0; i < count; ++i)
-            suite->setValueForKey(QVariant(qlonglong(i)), arguments[2] + QString::number(i));
+        // Going on until the other writer's key is seen makes the two runs overlap, however late
+        // a loaded machine lets the other one start.
+        int written = 0;
+        while (written < count || !suite->valueForKey(arguments[4])) {
+            suite->setValueForKey(QVariant(qlonglong(written)), arguments[2] + QString::number(written));
+            ++written;
+        }
+        std::cout << written << std::endl;
         return 0;
     }
     return fail("unknown command");
