@@ -28,6 +28,8 @@ debian_packages=(
   libsodium-dev libarchive-dev minisign
   # the updater benchmark's reference download
   curl
+  # the JavaScript engine highlight.js runs in (a run-time dependency of the bundle too)
+  libjavascriptcoregtk-4.1-dev
   # the host application's window without a desktop (run.sh under xvfb-run, the smoke test) and
   # the smoke test's clicks
   xvfb xauth xdotool

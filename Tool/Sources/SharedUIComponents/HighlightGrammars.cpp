@@ -1,8 +1,6 @@
 #include "HighlightGrammars.h"
 
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,13 +22,11 @@ const HighlightGrammars &HighlightGrammars::shipped()
     static const HighlightGrammars grammars = [] {
         HighlightGrammars read;
         QFile catalogue(QStringLiteral(":/highlightjs/grammars.json"));
-        const QJsonObject entries =
-            catalogue.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(catalogue.readAll()).object() : QJsonObject();
-        // The resource folder's own order, the one highlight.js once registered every grammar in.
-        QDirIterator files(QStringLiteral(":/highlightjs/languages"), {QStringLiteral("*.js")}, QDir::Files);
-        while (files.hasNext()) {
-            const QString name = QFileInfo(files.next()).completeBaseName();
-            const QJsonObject entry = entries.value(name).toObject();
+        const QJsonArray entries =
+            catalogue.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(catalogue.readAll()).array() : QJsonArray();
+        for (const QJsonValue &value : entries) {
+            const QJsonObject entry = value.toObject();
+            const QString name = entry.value(QStringLiteral("name")).toString();
             read.names_.append(name);
             for (const QString &alias : stringsOf(entry.value(QStringLiteral("aliases"))))
                 read.aliasClaimants_[alias].prepend(name);

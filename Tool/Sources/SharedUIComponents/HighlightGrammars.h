@@ -13,8 +13,8 @@ public:
     // The shipped grammars, read once per process.
     static const HighlightGrammars &shipped();
 
-    // Every grammar's name, in the order highlight.js registered them when it loaded them all up
-    // front: that order settles an alias two grammars claim (the later one) and the order in which
+    // Every grammar's name, in the order the package's index registers them all up front: that
+    // order settles an alias two grammars claim (the later one) and the order in which
     // highlight.js tries grammars when it detects a language among all.
     const QStringList &names() const { return names_; }
 

@@ -1,20 +1,20 @@
 #include "HighlightJs.h"
 
 #include "HighlightGrammars.h"
+#include "JsString.h"
 
 #include <Logger/Logger.h>
 
 #include <QFile>
-#include <QJSEngine>
-#include <QJsonArray>
-#include <QLoggingCategory>
 
-#include <mutex>
+#include <JavaScriptCore/JavaScript.h>
+
+#include <initializer_list>
+#include <iterator>
 
 namespace {
 
 const QString resourceRoot = QStringLiteral(":/highlightjs/");
-constexpr int ballastLength = 1024 * 1024;
 
 std::optional<QString> readResource(const QString &path)
 {
@@ -31,37 +31,48 @@ QString asModule(const QString &source)
            + QStringLiteral("\nreturn module.exports; })()");
 }
 
-// highlight.js uses variables of its closures before the line that declares them, which is sound
-// JavaScript, yet the engine's compiler warns about each use, some hundred lines per load. Those
-// lines say nothing about the product, so the compiler's category is off while highlight.js loads.
-class QuietCompiler
+// The script's value; null when it threw, with the exception's text in the description when one
+// is asked for.
+JSValueRef evaluate(JSContextRef context, const QString &script, const QString &url, QString *exceptionText = nullptr)
 {
-public:
-    QuietCompiler()
-    {
-        lock_.lock();
-        previous = QLoggingCategory::installFilter(&filter);
+    JSValueRef exception = nullptr;
+    const JSValueRef value = JSEvaluateScript(context, JsString(script).get(), nullptr, JsString(url).get(), 1, &exception);
+    if (!value && exceptionText && exception) {
+        if (JSStringRef text = JSValueToStringCopy(context, exception, nullptr))
+            *exceptionText = JsString(text).toQString();
     }
-    ~QuietCompiler()
-    {
-        QLoggingCategory::installFilter(previous);
-        lock_.unlock();
-    }
+    return value;
+}
 
-private:
-    static void filter(QLoggingCategory *category)
-    {
-        if (previous)
-            previous(category);
-        if (qstrcmp(category->categoryName(), "qt.qml.compiler") == 0)
-            category->setEnabled(QtWarningMsg, false);
-    }
+JSValueRef property(JSContextRef context, JSObjectRef object, const QString &name)
+{
+    return JSObjectGetProperty(context, object, JsString(name).get(), nullptr);
+}
 
-    static inline QLoggingCategory::CategoryFilter previous = nullptr;
-    static inline std::mutex lock_;
-};
+void setProperty(JSContextRef context, JSObjectRef object, const QString &name, JSValueRef value)
+{
+    JSObjectSetProperty(context, object, JsString(name).get(), value, kJSPropertyAttributeNone, nullptr);
+}
+
+JSValueRef string(JSContextRef context, const QString &text)
+{
+    return JSValueMakeString(context, JsString(text).get());
+}
+
+// The function's result; null when it threw.
+JSValueRef call(JSContextRef context, const JsProtectedValue &function, const JsProtectedValue &self,
+                std::initializer_list<JSValueRef> arguments)
+{
+    JSValueRef exception = nullptr;
+    return JSObjectCallAsFunction(context, function.object(), self.object(), arguments.size(), std::data(arguments), &exception);
+}
 
 } // namespace
+
+void HighlightJs::ContextRelease::operator()(JSGlobalContextRef context) const
+{
+    JSGlobalContextRelease(context);
+}
 
 HighlightJs::HighlightJs()
     : grammars_(HighlightGrammars::shipped())
@@ -89,51 +100,51 @@ HighlightJs *HighlightJs::forThisThread()
 
 bool HighlightJs::load()
 {
-    const QuietCompiler quiet;
-    engine_ = std::make_unique<QJSEngine>();
-    // highlight.js reports through the console, which a bare engine lacks; its messages are not
-    // the product's.
-    engine_->evaluate(QStringLiteral("var console = { log() {}, info() {}, warn() {}, error() {}, debug() {} };"));
+    context_.reset(JSGlobalContextCreate(nullptr));
+    if (!context_) {
+        Logger::ui().error(QStringLiteral("The JavaScript engine for highlight.js could not be created"));
+        return false;
+    }
+    JSGlobalContextRef context = context_.get();
+    // highlight.js reports through the console, whose messages are not the product's.
+    evaluate(context, QStringLiteral("var console = { log() {}, info() {}, warn() {}, error() {}, debug() {} };"),
+             QStringLiteral("console.js"));
 
-    std::optional<QString> core = readResource(resourceRoot + QStringLiteral("core.js"));
+    const std::optional<QString> core = readResource(resourceRoot + QStringLiteral("core.js"));
     if (!core) {
         Logger::ui().error(QStringLiteral("highlight.js is missing from the resources"));
         return false;
     }
-    // This engine refuses an object literal's "__proto__: null" member; the object only serves as
-    // a frozen namespace, so the member can go.
-    core->replace(QStringLiteral("__proto__: null,"), QString());
-    hljs_ = engine_->evaluate(asModule(*core), QStringLiteral("core.js"));
-    if (hljs_.isError() || !hljs_.isObject()) {
-        Logger::ui().error(QStringLiteral("highlight.js did not load: ") + hljs_.toString());
+    QString exceptionText;
+    const JSValueRef hljs = evaluate(context, asModule(*core), QStringLiteral("core.js"), &exceptionText);
+    if (!hljs || !JSValueIsObject(context, hljs)) {
+        // Out of stack or memory, the exception may not even turn into a text.
+        Logger::ui().error(QStringLiteral("highlight.js did not load")
+                           + (exceptionText.isEmpty() ? QString() : QStringLiteral(": ") + exceptionText));
         return false;
     }
-    // The engine collects whenever the string data made since its last collection passes a limit,
-    // which it sets from the string data still alive after a collection and never lets it fall
-    // below 128 KiB. A highlight makes megabytes of short-lived strings: with only a few grammars
-    // loaded that meant some twenty collections per highlight. A string held for the engine's
-    // life, about the size of every grammar's strings, keeps the limit at a few megabytes, and a
-    // collection marks it as one object.
-    ballast_ = engine_->evaluate(QStringLiteral("' '.repeat(%1)").arg(ballastLength));
-    highlight_ = hljs_.property(QStringLiteral("highlight"));
-    registerLanguage_ = hljs_.property(QStringLiteral("registerLanguage"));
+    hljs_ = JsProtectedValue(context, hljs);
+    highlight_ = JsProtectedValue(context, property(context, hljs_.object(), QStringLiteral("highlight")));
+    registerLanguage_ = JsProtectedValue(context, property(context, hljs_.object(), QStringLiteral("registerLanguage")));
     // highlight.js detects a language among all registered grammars in the order they were
     // registered, which would be the order this thread happened to need them in; given this list
     // (the order of the resource folder) it tries them in its order and passes over those not
     // loaded.
-    QJSValue options = engine_->newObject();
-    options.setProperty(QStringLiteral("languages"), engine_->toScriptValue(QJsonArray::fromStringList(grammars_.names())));
-    hljs_.property(QStringLiteral("configure")).callWithInstance(hljs_, {options});
+    JSObjectRef names = JSObjectMakeArray(context, 0, nullptr, nullptr);
+    for (qsizetype i = 0; i < grammars_.names().size(); ++i)
+        JSObjectSetPropertyAtIndex(context, names, unsigned(i), string(context, grammars_.names()[i]), nullptr);
+    JSObjectRef options = JSObjectMake(context, nullptr, nullptr);
+    setProperty(context, options, QStringLiteral("languages"), names);
+    const JsProtectedValue configure(context, property(context, hljs_.object(), QStringLiteral("configure")));
+    call(context, configure, hljs_, {options});
     return true;
 }
 
 QString HighlightJs::loadedGrammarFor(const QString &language)
 {
     for (const QString &candidate : grammars_.candidatesFor(language)) {
-        if (!registered_.contains(candidate)) {
-            const QuietCompiler quiet;
+        if (!registered_.contains(candidate))
             loadGrammar(candidate);
-        }
         if (registered_.value(candidate))
             return candidate;
     }
@@ -145,17 +156,18 @@ bool HighlightJs::loadGrammar(const QString &grammar)
     const auto known = registered_.constFind(grammar);
     if (known != registered_.cend())
         return *known;
+    JSGlobalContextRef context = context_.get();
     const QString path = resourceRoot + QStringLiteral("languages/") + grammar + QStringLiteral(".js");
-    std::optional<QString> source = readResource(path);
-    // A grammar written with patterns this engine cannot parse is left out; its language then falls
-    // back to plain text.
-    QJSValue definition = source ? engine_->evaluate(asModule(*source), path) : QJSValue();
-    const bool registers = definition.isCallable();
+    const std::optional<QString> source = readResource(path);
+    // A grammar that does not evaluate to its definition is left out; its language then falls back
+    // to plain text.
+    const JsProtectedValue definition(context, source ? evaluate(context, asModule(*source), path) : nullptr);
+    const bool registers = definition.object() && JSObjectIsFunction(context, definition.object());
     // Marked before the grammars it switches into, which may lead back to it.
     registered_.insert(grammar, registers);
     if (!registers)
         return false;
-    registerLanguage_.callWithInstance(hljs_, {grammar, definition});
+    call(context, registerLanguage_, hljs_, {string(context, grammar), definition.get()});
     for (const QString &other : grammars_.subLanguagesOf(grammar))
         loadGrammar(other);
     return true;
@@ -163,14 +175,20 @@ bool HighlightJs::loadGrammar(const QString &grammar)
 
 std::optional<QString> HighlightJs::highlightHtml(const QString &code, const QString &language)
 {
+    JSGlobalContextRef context = context_.get();
     const QString grammar = loadedGrammarFor(language);
-    QJSValue options = engine_->newObject();
-    options.setProperty(QStringLiteral("language"), grammar);
-    options.setProperty(QStringLiteral("ignoreIllegals"), true);
-    QJSValue result = highlight_.callWithInstance(hljs_, {code, options});
-    if (result.isError() || engine_->hasError()) {
-        engine_->catchError();
+    // Values held only by this frame stay alive: the collector scans the native stack.
+    JSObjectRef options = JSObjectMake(context, nullptr, nullptr);
+    setProperty(context, options, QStringLiteral("language"), string(context, grammar));
+    setProperty(context, options, QStringLiteral("ignoreIllegals"), JSValueMakeBoolean(context, true));
+    const JSValueRef result = call(context, highlight_, hljs_, {string(context, code), options});
+    if (!result)
         return std::nullopt;
-    }
-    return result.property(QStringLiteral("value")).toString();
+    const JSValueRef value = JSValueIsObject(context, result)
+                                 ? property(context, JSValueToObject(context, result, nullptr), QStringLiteral("value"))
+                                 : JSValueMakeUndefined(context);
+    JSStringRef text = JSValueToStringCopy(context, value, nullptr);
+    if (!text)
+        return std::nullopt;
+    return JsString(text).toQString();
 }

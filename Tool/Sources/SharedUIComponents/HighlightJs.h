@@ -1,27 +1,27 @@
 #pragma once
 
+#include "JsProtectedValue.h"
+
 #include <QHash>
-#include <QJSValue>
 #include <QString>
 
 #include <memory>
 #include <optional>
 
 class HighlightGrammars;
-class QJSEngine;
 
-// highlight.js running in a QJSEngine. Loading it costs far more than one highlight, so each thread
-// keeps one loaded engine for its whole life; a call passes everything it needs and leaves nothing
-// behind in the engine, so no call sees another's state. A grammar is loaded when a call first
-// names it, with the grammars it switches into: the engine's collector marks everything loaded
-// at each collection, about once per highlight, so a thread carries only the languages it uses.
+// highlight.js running in JavaScriptCore. Loading it costs far more than one highlight, so each
+// thread keeps one loaded engine for its whole life; a call passes everything it needs and leaves
+// nothing behind in the engine, so no call sees another's state. A grammar is loaded when a call
+// first names it, with the grammars it switches into, so a thread carries only the languages it
+// uses.
 class HighlightJs
 {
 public:
     ~HighlightJs();
 
-    // This thread's engine, loaded on first use; nothing when highlight.js could not be loaded
-    // (then never retried on this thread).
+    // This thread's engine, loaded on first use; nothing when the engine could not be made or
+    // highlight.js could not be loaded (then never retried on this thread).
     static HighlightJs *forThisThread();
 
     // highlight.js's HTML for the code under the language name; nothing when it threw (an
@@ -37,13 +37,17 @@ private:
     QString loadedGrammarFor(const QString &language);
     bool loadGrammar(const QString &grammar);
 
+    struct ContextRelease
+    {
+        void operator()(OpaqueJSContext *context) const;
+    };
+
     const HighlightGrammars &grammars_;
-    std::unique_ptr<QJSEngine> engine_;
-    QJSValue hljs_;
-    QJSValue highlight_;
-    // Kept alive only to raise the engine's collection threshold (see load()).
-    QJSValue ballast_;
-    QJSValue registerLanguage_;
+    // Declared before the values it holds, so that it goes after them.
+    std::unique_ptr<OpaqueJSContext, ContextRelease> context_;
+    JsProtectedValue hljs_;
+    JsProtectedValue highlight_;
+    JsProtectedValue registerLanguage_;
     // Whether each grammar tried so far registered; one this engine cannot parse never does.
     QHash<QString, bool> registered_;
 };

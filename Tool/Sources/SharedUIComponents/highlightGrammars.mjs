@@ -1,7 +1,9 @@
 // Writes, at build time, what the wrapper must know of each highlight.js grammar before it loads
 // it: the aliases it answers to, the languages it highlights parts of its code in, and whether it
 // picks such a language among all of them. With that the wrapper loads a grammar only when a call
-// names it, and every grammar that call can reach.
+// names it, and every grammar that call can reach. The grammars are listed in the order the
+// package's index registers them, which settles an alias two grammars claim and the order in which
+// highlight.js tries grammars when it detects a language among all.
 //
 // Usage: node highlightGrammars.mjs <highlight.js package folder> <output JSON file>
 
@@ -34,14 +36,18 @@ function subLanguagesOf(grammar) {
   return { subLanguages: [...names].sort(), detectsAmongAll };
 }
 
-const grammars = {};
 // The ".js.js" files are the same grammars again, as ES modules.
 const files = readdirSync(join(packageFolder, 'lib', 'languages'))
-  .filter((file) => file.endsWith('.js') && !file.endsWith('.js.js'));
-for (const file of files.sort()) {
-  const grammar = require(`./lib/languages/${file}`)(hljs);
+  .filter((file) => file.endsWith('.js') && !file.endsWith('.js.js'))
+  .map((file) => file.slice(0, -'.js'.length));
+const registered = require('./lib/index.js').listLanguages();
+if ([...registered].sort().join() !== [...files].sort().join()) {
+  throw new Error('the package index does not register exactly the grammars of lib/languages');
+}
+const grammars = registered.map((name) => {
+  const grammar = require(`./lib/languages/${name}.js`)(hljs);
   // highlight.js keeps aliases in lower case.
   const aliases = [].concat(grammar.aliases || []).map((alias) => alias.toLowerCase());
-  grammars[file.slice(0, -'.js'.length)] = { aliases, ...subLanguagesOf(grammar) };
-}
+  return { name, aliases, ...subLanguagesOf(grammar) };
+});
 writeFileSync(output, JSON.stringify(grammars));

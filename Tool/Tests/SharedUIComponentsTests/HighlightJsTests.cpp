@@ -1,6 +1,9 @@
+#include <SharedUIComponents/CodeHighlighting.h>
 #include <SharedUIComponents/HighlightJs.h>
+#include <Support/CapturingLogSink.h>
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <thread>
 
@@ -25,13 +30,11 @@ std::optional<QString> recordedHtml(const QJsonValue &html)
     return html.isString() ? std::optional<QString>(html.toString()) : std::nullopt;
 }
 
-// Language names, aliases in any letter case, grammars whose patterns this engine cannot compile,
-// grammars that highlight parts of the code in other languages (one of them in a language it
-// detects among all), aliases two grammars claim, and names no grammar has, each with the HTML
-// highlight.js gave for it with every grammar registered up front (null: the call threw), when the
-// cases ran in this order on a new thread and when they ran in the reverse order. The two differ
-// for grammars that reach a pattern the engine cannot compile: the first call throws, later ones
-// find that grammar half compiled.
+// Language names, aliases in any letter case, grammars with look-behind and Unicode-property
+// patterns, grammars that highlight parts of the code in other languages (one of them in a
+// language it detects among all), aliases two grammars claim, and names no grammar has, each with
+// the HTML highlight.js gives for it under Node with every grammar registered up front (null: the
+// call threw). Whatever order the cases run in, each gives that HTML.
 QList<HighlightCase> recordedCases(bool reversed)
 {
     QFile file(QStringLiteral(HIGHLIGHT_CASES));
@@ -41,7 +44,7 @@ QList<HighlightCase> recordedCases(bool reversed)
     for (const QJsonValue &entry : QJsonDocument::fromJson(file.readAll()).array()) {
         const QJsonObject object = entry.toObject();
         cases.append({object.value(QStringLiteral("language")).toString(), object.value(QStringLiteral("code")).toString(),
-                      recordedHtml(object.value(reversed ? QStringLiteral("htmlInReverse") : QStringLiteral("html")))});
+                      recordedHtml(object.value(QStringLiteral("html")))});
     }
     if (reversed)
         std::reverse(cases.begin(), cases.end());
@@ -80,3 +83,28 @@ TEST_P(HighlightJsRecorded, givesTheHtmlOfAnEngineWithEveryGrammarLoadedUpFront)
 
 INSTANTIATE_TEST_SUITE_P(Orders, HighlightJsRecorded, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "reversed" : "asRecorded"; });
+
+// An engine that cannot load highlight.js leaves code plain and says why in one log line, without
+// ending the process. JavaScriptCore takes its options from the environment once per process, so
+// the death test's own process gets a stack limit too small for highlight.js's core to evaluate;
+// its exit status is the number of log lines about highlight.js, which it also prints.
+TEST(HighlightJsDeathTest, anEngineThatCannotLoadHighlightJsLeavesCodePlainAndLogsOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            qputenv("JSC_maxPerThreadStackUsage", "16384");
+            const TestSupport::ScopedLogCapture log;
+            const QString code = QStringLiteral("let answer = 42\n");
+            const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            bool plain = false;
+            std::thread([&] {
+                plain = CodeHighlighting::highlightedCodeBlock(code, QStringLiteral("swift"), QString(), true, font)
+                        == CodeHighlighting::highlightedCodeBlock(code, QStringLiteral("no-such-language"), QString(), true, font);
+            }).join();
+            const QStringList lines = log->messagesContaining(QStringLiteral("highlight.js"));
+            std::cerr << lines.join(u'\n').toStdString() << std::endl;
+            std::exit(plain ? int(lines.size()) : 100);
+        },
+        testing::ExitedWithCode(1), "highlight.js did not load");
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+struct OpaqueJSString;
+
+// A JavaScriptCore string, released when it goes. JavaScriptCore and QString both hold UTF-16, so
+// text crosses between them as it is, without a conversion.
+class JsString
+{
+public:
+    explicit JsString(const QString &text);
+    // Takes over a string JavaScriptCore returned with a reference for the caller.
+    explicit JsString(OpaqueJSString *adopted);
+    ~JsString();
+    JsString(const JsString &) = delete;
+    JsString &operator=(const JsString &) = delete;
+
+    OpaqueJSString *get() const { return string_; }
+    QString toQString() const;
+
+private:
+    OpaqueJSString *string_;
+};
