@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the message framer's fuzz target with clang's libFuzzer and runs it for a bounded time.
-# Not part of CI. Installs clang and its runtime libraries from Debian when they are missing.
+# The search is not part of CI; the saved inputs in Tests/Fuzz/seeds are, replayed by a test of the
+# normal build. Installs clang and its runtime libraries from Debian when they are missing.
 #   scripts/fuzz.sh [seconds]    (default 300)
 # The corpus grows in build-fuzz/corpus; a finding is written to build-fuzz/ as crash-* and the
-# script fails.
+# script fails. A finding, once fixed, goes into Tests/Fuzz/seeds, so CI keeps checking it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
