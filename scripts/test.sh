@@ -3,6 +3,7 @@
 # unlocked keyring, offscreen Qt, and throw-away home and XDG folders.
 #   scripts/test.sh              the normal build (build/)
 #   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer (build-sanitize/)
+#   scripts/test.sh --no-setup   without installing packages first (scripts/setup.sh)
 #   extra arguments after -- go to ctest (for example: -- -R Logger)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -11,16 +12,20 @@ cd "$root"
 build_dir="$root/build"
 cmake_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DNAVELLO_WERROR=ON)
 ctest_args=()
+setup=true
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitize) build_dir="$root/build-sanitize"; cmake_flags=(-DCMAKE_BUILD_TYPE=Debug -DNAVELLO_SANITIZE=ON -DNAVELLO_WERROR=ON) ;;
+    --no-setup) setup=false ;;
     --) shift; ctest_args=("$@"); break ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
 done
 
-bash scripts/setup.sh
+if $setup; then
+  bash scripts/setup.sh
+fi
 
 jobs="$(nproc)"
 cmake -S . -B "$build_dir" -G Ninja "${cmake_flags[@]}" >/dev/null
