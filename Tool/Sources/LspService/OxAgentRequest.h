@@ -13,16 +13,9 @@
 #include "SetRuntimeEndpointRequest.h"
 #include "SetRuntimeEndpointResponse.h"
 
-#include <Utils/JsonSupport.h>
+#include <Utils/JsonCodable.h>
 
 #include <concepts>
-
-// A record that converts to JSON and back.
-template<typename T>
-concept JsonCodable = requires(const nlohmann::json &json, const T &value) {
-    json.get<T>();
-    nlohmann::json(value);
-};
 
 // An agent request that knows the record of its answer: what the typed request path awaits.
 template<typename T>

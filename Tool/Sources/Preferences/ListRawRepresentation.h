@@ -1,7 +1,8 @@
 #pragma once
 
-#include "JsonCodable.h"
 #include "RawRepresentable.h"
+
+#include <Utils/JsonCodable.h>
 
 #include <QList>
 

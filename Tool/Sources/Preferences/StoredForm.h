@@ -1,9 +1,10 @@
 #pragma once
 
-#include "JsonCodable.h"
 #include "ListRawRepresentation.h"
 #include "RawRepresentable.h"
 #include "UserDefaultsStorageBox.h"
+
+#include <Utils/JsonCodable.h>
 
 #include <QByteArray>
 #include <QUrl>

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "JsonCodable.h"
 #include "RawRepresentable.h"
+
+#include <Utils/JsonCodable.h>
 
 // Carries a value the settings store cannot hold directly as the JSON text of the value.
 template<JsonCodable T>

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <Utils/JsonSupport.h>
+#include "JsonSupport.h"
 
 #include <QString>
 
 #include <optional>
 
-// Values with a JSON form (nlohmann to_json / from_json).
+// Values with a JSON form (nlohmann to_json / from_json): what the settings store keeps as JSON
+// text and what the agent link decodes its answers into.
 template<typename T>
 concept JsonCodable = requires(const T &value, const nlohmann::json &json) {
     nlohmann::json(value);
