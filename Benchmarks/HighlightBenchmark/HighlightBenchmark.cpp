@@ -1,8 +1,9 @@
 // The code highlighting: 200 lines of Swift and of C++ highlighted by highlight.js in the
 // wrapper's engine (warm: the engine of the thread is loaded), the whole highlighting of a code
-// block (highlight.js, its HTML read into coloured runs, the theme), and the first load of an
-// engine on a new thread. highlightReference.mjs measures the same highlight.js under Node in the
-// same run (scripts/bench.sh); docs/PERFORMANCE.md records the ratios.
+// block (highlight.js, its HTML read into coloured runs, the theme), the first load of an engine on
+// a new thread, and the resident memory an engine adds. highlightReference.mjs measures the same
+// highlight.js under Node in the same run (scripts/bench.sh); docs/PERFORMANCE.md records the
+// ratios.
 
 #include <SharedUIComponents/CodeHighlighting.h>
 #include <SharedUIComponents/HighlightJs.h>
@@ -14,7 +15,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +42,40 @@ QString sampleText(const Sample &sample)
         lines += block;
     return lines.first(200).join(u'\n') + u'\n';
 }
+
+double residentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The resident memory that loading an engine and highlighting the Swift sample once adds: the
+// first engine of the process (which also pays for the engine's process-wide start), and another
+// one on a second thread while the first lives. Registered first and never repeated, so no engine
+// existed in the process before it.
+void BM_EngineResidentMemory(benchmark::State &state)
+{
+    const QString code = sampleText(samples[0]);
+    const auto loadAndHighlight = [&] {
+        const double before = residentMegabytes();
+        benchmark::DoNotOptimize(HighlightJs::forThisThread()->highlightHtml(code, QStringLiteral("swift")));
+        return residentMegabytes() - before;
+    };
+    double first = 0;
+    double next = 0;
+    for (auto _ : state) {
+        std::thread([&] {
+            first = loadAndHighlight();
+            std::thread([&] { next = loadAndHighlight(); }).join();
+        }).join();
+    }
+    state.counters["firstEngineMB"] = first;
+    state.counters["nextEngineMB"] = next;
+}
+BENCHMARK(BM_EngineResidentMemory)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 void BM_HighlightJsWarm(benchmark::State &state)
 {
