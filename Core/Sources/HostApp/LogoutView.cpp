@@ -1,5 +1,7 @@
 #include "LogoutView.h"
 
+#include "BundleImage.h"
+
 #include <Client/Client.h>
 #include <Logger/Logger.h>
 #include <Logger/ProductConfiguration.h>
@@ -13,6 +15,11 @@ LogoutView::LogoutView(std::function<void()> close, ToastFunction toast, QObject
       isLogin_(&UserDefaultPreferenceKeys::isLogin),
       message_(QStringLiteral("注销后，您在Xcode上将无法使用") + infoPlistString(QStringLiteral("HOST_APP_NAME")) + QStringLiteral("。"))
 {
+}
+
+QString LogoutView::logo() const
+{
+    return BundleImage::address(QStringLiteral("Logo"));
 }
 
 void LogoutView::cancel()

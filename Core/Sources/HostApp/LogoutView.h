@@ -18,6 +18,7 @@ class LogoutView : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("made by the window")
     Q_PROPERTY(QString message READ message CONSTANT)
+    Q_PROPERTY(QString logo READ logo CONSTANT)
 
 public:
     // `close` hides the sheet (the window's flag).
@@ -25,6 +26,8 @@ public:
 
     // "注销后，您在Xcode上将无法使用" + the Info.plist's "HOST_APP_NAME" + "。"
     QString message() const { return message_; }
+    // The address of the bundle's "Logo" image, empty when it has none that loads.
+    QString logo() const;
 
     Q_INVOKABLE void cancel();
     Q_INVOKABLE void confirmLogout();

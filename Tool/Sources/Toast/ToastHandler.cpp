@@ -1,10 +1,10 @@
 #include "ToastHandler.h"
 
+#include "SystemColors.h"
+
 #include <Logger/Logger.h>
 
-#include <QGuiApplication>
 #include <QMetaEnum>
-#include <QPalette>
 
 ToastHandler::ToastHandler(QQuickItem *parent) : QQuickItem(parent)
 {
@@ -20,11 +20,11 @@ QColor ToastHandler::color(ToastType type)
 {
     switch (type) {
     case ToastType::info:
-        return QGuiApplication::palette().color(QPalette::Highlight);
+        return SystemColors::shared().accent();
     case ToastType::warning:
-        return QColor(0xFF, 0x95, 0x00);
+        return SystemColors::shared().orange();
     case ToastType::error:
-        return QColor(0xFF, 0x3B, 0x30);
+        return SystemColors::shared().red();
     }
     return {};
 }

@@ -1,14 +1,15 @@
 import QtQuick
+import Navello.Toast
 
 // The sign-in and sign-out buttons: white text on the fill, lighter while hovered, smaller
-// with a blue stroke while pressed.
+// with a half-transparent accent stroke while pressed.
 Item {
     id: button
 
     signal clicked
 
     property alias text: label.text
-    property color fillColor: "blue"
+    property color fillColor: SystemColors.accent
     readonly property alias down: pointer.pressed
     readonly property alias hovered: pointer.containsMouse
 
@@ -23,7 +24,7 @@ Item {
         color: button.fillColor
         opacity: button.hovered ? 0.7 : 1.0
         border.width: 2
-        border.color: button.down ? Qt.rgba(0, 0, 1, 0.5) : button.fillColor
+        border.color: button.down ? Qt.rgba(SystemColors.accent.r, SystemColors.accent.g, SystemColors.accent.b, 0.5) : button.fillColor
     }
     HostText {
         id: label

@@ -1,4 +1,5 @@
 import QtQuick
+import Navello.Toast
 
 // A text that acts on a single click, on a coloured pill.
 Rectangle {
@@ -10,7 +11,7 @@ Rectangle {
     implicitWidth: caption.implicitWidth + 20
     implicitHeight: caption.implicitHeight + 10
     radius: 5
-    color: "blue"
+    color: SystemColors.accent
 
     HostText {
         id: caption

@@ -2,17 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Navello.HostApp
+import Navello.Toast
 
 // The advanced settings: automatic completion, the suggestion style and the shortcut.
 Rectangle {
     id: page
 
     required property AdvanceSettingView settings
-    property bool dark: false
 
-    color: dark ? "#333333" : "white"
+    color: SystemColors.pageBackground
 
     component Card: Rectangle {
+        objectName: "card"
         radius: 8
         color: Qt.rgba(0.5, 0.5, 0.5, 0.1)
         border.width: 1
@@ -33,19 +34,19 @@ Rectangle {
     }
 
     Flickable {
+        id: flickable
         anchors.fill: parent
         contentHeight: column.implicitHeight + 16
         clip: true
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
 
         ColumnLayout {
             id: column
             x: 8
             y: 8
-            width: page.width - 16
+            width: page.width - 16 - scrollBar.width
             spacing: 10
 
-            HostText { text: "补全设置"; color: page.dark ? "white" : "black" }
+            PageText { text: "补全设置" }
             Card {
                 Layout.fillWidth: true
                 implicitHeight: completion.implicitHeight + 16
@@ -77,11 +78,11 @@ Rectangle {
                     }
                     Rectangle { Layout.fillWidth: true; height: 1; color: "#d0d0d0" }
                     RowLayout {
-                        HostText { text: "代码建议风格" }
+                        HostText { id: styleLabel; objectName: "styleLabel"; text: "代码建议风格" }
                         ComboBox {
                             objectName: "styleChoice"
                             Layout.preferredWidth: 380
-                            font.family: "Noto Sans CJK SC"
+                            font: styleLabel.font
                             model: page.settings.gernerateStyleOptions
                             textRole: "text"
                             valueRole: "key"
@@ -104,11 +105,11 @@ Rectangle {
 
             RowLayout {
                 Layout.topMargin: 10
-                HostText { text: "快捷键（你可以修改快捷键，但不要与 Xcode 快捷键冲突）"; color: page.dark ? "white" : "black" }
+                PageText { text: "快捷键（你可以修改快捷键，但不要与 Xcode 快捷键冲突）" }
                 Button {
                     objectName: "resetButton"
                     text: "重置为默认值"
-                    font.family: "Noto Sans CJK SC"
+                    font: styleLabel.font
                     onClicked: page.settings.reset()
                     activeFocusOnTab: true
                     FocusMark {}
@@ -130,7 +131,7 @@ Rectangle {
                         implicitHeight: 24
                         radius: 5
                         color: "white"
-                        border.color: activeFocus ? "blue" : "#c0c0c0"
+                        border.color: activeFocus ? SystemColors.accent : "#c0c0c0"
                         activeFocusOnTab: true
                         HostText {
                             objectName: "shortcutText"
@@ -150,4 +151,5 @@ Rectangle {
             }
         }
     }
+    HostScrollBar { id: scrollBar; objectName: "scrollBar"; flickable: flickable; background: page.color }
 }

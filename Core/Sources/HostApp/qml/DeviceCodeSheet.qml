@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Navello.HostApp
+import Navello.Toast
 
 // The device-code sign-in: the code to type on the verification page and its address.
 Rectangle {
@@ -37,7 +38,7 @@ Rectangle {
                 objectName: "verificationAddress"
                 visible: sheet.deviceCode.verificationUriIsLink
                 text: sheet.deviceCode.verificationUri
-                color: "blue"
+                color: SystemColors.accent
                 font.underline: true
                 TapHandler {
                     onTapped: sheet.deviceCode.openVerificationUri()

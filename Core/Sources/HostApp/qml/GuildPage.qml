@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Navello.HostApp
+import Navello.Toast
 
 // The setup guide: the account row, then the two setup steps with their status marks.
 Rectangle {
@@ -8,9 +9,9 @@ Rectangle {
 
     required property MainView window
     required property GuildView guide
-    property bool dark: false
 
-    color: dark ? "#333333" : "white"
+    objectName: "guidePage"
+    color: SystemColors.pageBackground
 
     Flickable {
         id: flickable
@@ -22,22 +23,23 @@ Rectangle {
             id: column
             x: 8
             y: 8
-            width: page.width - 16
+            width: page.width - 16 - scrollBar.width
             spacing: 8
 
             RowLayout {
                 objectName: "accountRow"
                 Layout.fillWidth: true
-                HostText { text: "登录用户：" }
-                HostText {
+                PageText { text: "登录用户：" }
+                PageText {
                     objectName: "accountName"
                     visible: page.guide.signedIn
                     text: page.guide.accountName
                 }
                 HostText {
+                    objectName: "signedOut"
                     visible: !page.guide.signedIn
                     text: "未登录"
-                    color: "red"
+                    color: SystemColors.red
                 }
                 Item { Layout.fillWidth: true }
                 // The host name field only where the sign-in needs one.
@@ -49,14 +51,14 @@ Rectangle {
                 AccountButton {
                     objectName: page.guide.signedIn ? "logoutButton" : "loginButton"
                     text: page.guide.signedIn ? "注销" : "登录"
-                    fillColor: page.guide.signedIn ? "gray" : "blue"
+                    fillColor: page.guide.signedIn ? "gray" : SystemColors.accent
                     onClicked: page.guide.signedIn ? (page.window.showLogout = true) : page.window.requestLogin()
                 }
             }
             Rectangle { Layout.fillWidth: true; height: 1; color: "#d0d0d0" }
 
             RowLayout {
-                HostText { text: "1、辅助功能授权、启动服务"; font.pixelSize: 20; color: page.dark ? "white" : "black" }
+                PageText { objectName: "stepTitle"; text: "1、辅助功能授权、启动服务"; font.pixelSize: 20 }
                 StatusMark { flag: page.window.status.serviceIsAccess; trueText: "已授权"; falseText: "未授权" }
                 StatusMark { flag: page.window.status.serviceIsStart; trueText: "已启动"; falseText: "未启动" }
             }
@@ -76,11 +78,10 @@ Rectangle {
                 ColumnLayout {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
-                    HostText {
+                    PageText {
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         text: page.guide.serviceStepText
-                        color: page.dark ? "white" : "black"
                     }
                     ActionLabel {
                         text: "打开辅助功能设置"
@@ -90,7 +91,7 @@ Rectangle {
             }
 
             RowLayout {
-                HostText { text: "2、添加为「Xcode」扩展"; font.pixelSize: 20; color: page.dark ? "white" : "black" }
+                PageText { text: "2、添加为「Xcode」扩展"; font.pixelSize: 20 }
                 StatusMark { flag: page.window.status.extensionIsAdd; trueText: "已添加"; falseText: "未添加" }
             }
             Rectangle { Layout.fillWidth: true; height: 1; color: "#d0d0d0" }
@@ -109,11 +110,10 @@ Rectangle {
                 ColumnLayout {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
-                    HostText {
+                    PageText {
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         text: page.guide.extensionStepText
-                        color: page.dark ? "white" : "black"
                     }
                     Row {
                         spacing: 8
@@ -123,7 +123,7 @@ Rectangle {
                         }
                         ActionLabel {
                             text: "重启Xcode"
-                            color: "red"
+                            color: SystemColors.red
                             onClicked: page.guide.restartXcode()
                         }
                     }
@@ -131,5 +131,5 @@ Rectangle {
             }
         }
     }
-    HostScrollBar { flickable: flickable; background: page.color }
+    HostScrollBar { id: scrollBar; flickable: flickable; background: page.color }
 }

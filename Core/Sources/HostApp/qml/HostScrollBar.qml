@@ -1,8 +1,8 @@
 import QtQuick
 
-// The vertical scroll bar of a Flickable, always shown, drawn here for the same reason as
-// HostButton. A sibling of the Flickable, it lies along its right edge; dragging the handle
-// scrolls.
+// The vertical scroll bar of a Flickable, shown while the Flickable holds more than it shows,
+// drawn here for the same reason as HostButton. A sibling of the Flickable, it lies along its
+// right edge; dragging the handle scrolls.
 Item {
     id: bar
 
@@ -15,6 +15,7 @@ Item {
     readonly property real track: height - 4
     readonly property real visibleShare: Math.min(1, flickable.visibleArea.heightRatio)
 
+    visible: visibleShare < 1
     x: flickable.x + flickable.width - width
     y: flickable.y
     width: 10
@@ -37,7 +38,7 @@ Item {
             property real startY
             onActiveChanged: if (active) startY = bar.flickable.contentY
             onTranslationChanged: {
-                if (!active || bar.visibleShare >= 1)
+                if (!active)
                     return;
                 const range = bar.flickable.contentHeight - bar.flickable.height;
                 const moved = startY + translation.y / bar.track * bar.flickable.contentHeight;

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Navello.HostApp
+import Navello.Toast
 
 // The stand-alone sign-in page: logo, name and version, "登录", and the two links.
 Rectangle {
@@ -43,7 +44,7 @@ Rectangle {
             width: signIn.implicitWidth + 120
             height: signIn.implicitHeight + 10
             radius: 5
-            color: "blue"
+            color: SystemColors.accent
             HostText { id: signIn; anchors.centerIn: parent; text: "登录"; font.pixelSize: 22; color: "white" }
             TapHandler { onTapped: page.login.showAlert = true }
         }

@@ -1,12 +1,12 @@
 import QtQuick
 import Navello.HostApp
+import Navello.Toast
 
 // The sign-out confirmation: 240 by 240, gray, the message and "取消" / "确定".
 Rectangle {
     id: sheet
 
     required property LogoutView logout
-    property string logo
 
     implicitWidth: 240
     implicitHeight: 240
@@ -34,9 +34,10 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 8
         Image {
+            objectName: "logo"
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: sheet.logo !== ""
-            source: sheet.logo
+            visible: sheet.logout.logo !== ""
+            source: sheet.logout.logo
             height: 100
             fillMode: Image.PreserveAspectFit
         }
@@ -53,7 +54,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 8
             SheetButton { objectName: "cancelLogout"; text: "取消"; color: "white"; textColor: "black"; onClicked: sheet.logout.cancel() }
-            SheetButton { objectName: "confirmLogout"; text: "确定"; color: "blue"; textColor: "white"; onClicked: sheet.logout.confirmLogout() }
+            SheetButton { objectName: "confirmLogout"; text: "确定"; color: SystemColors.accent; textColor: "white"; onClicked: sheet.logout.confirmLogout() }
         }
         Item { width: 1; height: 14 }
     }

@@ -85,7 +85,7 @@ Item {
                             width: badgeText.implicitWidth + 6
                             height: badgeText.implicitHeight + 6
                             radius: 5
-                            color: root.window.badgeOn ? "green" : "gray"
+                            color: root.window.badgeOn ? SystemColors.green : "gray"
                             HostText {
                                 id: badgeText
                                 anchors.centerIn: parent

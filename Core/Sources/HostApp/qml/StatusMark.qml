@@ -1,4 +1,5 @@
 import QtQuick
+import Navello.Toast
 
 // A status flag as a check or a cross with its text, green or red.
 Rectangle {
@@ -21,13 +22,13 @@ Rectangle {
             width: 10
             height: 10
             name: flag ? "checkmark.circle.fill" : "xmark.circle"
-            color: flag ? "green" : "red"
+            color: flag ? SystemColors.green : SystemColors.red
         }
         HostText {
             objectName: "statusMark"
             text: flag ? trueText : falseText
             font.pixelSize: 10
-            color: flag ? "green" : "red"
+            color: flag ? SystemColors.green : SystemColors.red
         }
     }
 }
