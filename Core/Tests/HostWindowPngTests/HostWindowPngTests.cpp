@@ -11,9 +11,13 @@
 #include <Toast/ToastController.h>
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -59,7 +63,22 @@ TEST(HostWindowPngs, RenderEveryStateWithoutWarningsAndWithEveryChineseGlyph)
     MainContainer *logout = window(AuthenticationType::ferrowin);
     MainContainer *deviceCode = window(AuthenticationType::ferrowin);
     MainContainer *toasts = window(AuthenticationType::ferrowin);
+    MainContainer *darkGuide = window(AuthenticationType::ferrowin);
+    MainContainer *darkSettings = window(AuthenticationType::ferrowin);
     auto *login = new LoginView(&MainContainer::toast, &owner);
+
+    // The desktop's palette turns dark, as a dark theme gives it.
+    const QPalette lightPalette = QGuiApplication::palette();
+    const auto darkDesktop = [&] {
+        QPalette dark = lightPalette;
+        dark.setColor(QPalette::Window, QColor(0x2a, 0x2a, 0x2a));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        dark.setColor(QPalette::Text, Qt::white);
+        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::ButtonText, Qt::white);
+        QGuiApplication::setPalette(dark);
+    };
 
     const QByteArray windowQml = "import QtQuick\nimport Navello.HostApp\nMainContainerView { width: 900; height: 600 }";
     const auto scene = [&](const char *name, MainContainer *container, std::function<void()> whenShown = {}) {
@@ -68,8 +87,16 @@ TEST(HostWindowPngs, RenderEveryStateWithoutWarningsAndWithEveryChineseGlyph)
     const QList<SceneRenderer::Scene> scenes{
         scene("signed-out-host-name", hostname),
         scene("signed-out", plain),
+        scene("signed-out-dark", darkGuide, darkDesktop),
+        scene("advanced-settings-dark", darkSettings,
+              [&] {
+                  darkDesktop();
+                  darkSettings->mainView()->setSelection(1);
+              }),
+        // The states from here on are drawn light again.
         scene("signed-in", signedIn,
-              [] {
+              [&] {
+                  QGuiApplication::setPalette(lightPalette);
                   sharedUserDefaults()->set(QStringLiteral("ada"), &UserDefaultPreferenceKeys::userName);
                   sharedUserDefaults()->set(QStringLiteral("Acme"), &UserDefaultPreferenceKeys::enterpriseName);
                   sharedUserDefaults()->set(true, &UserDefaultPreferenceKeys::isLogin);
@@ -102,22 +129,25 @@ TEST(HostWindowPngs, RenderEveryStateWithoutWarningsAndWithEveryChineseGlyph)
         EXPECT_GT(image.convertToFormat(QImage::Format_Indexed8).colorCount(), 1) << rendering.file.toStdString() << " is blank";
     }
     // What each state must show.
-    const auto shows = [&](int scene, const QString &text) {
-        for (const ViewGallery::ShownText &shown : result.renderings[scene].texts) {
+    const auto shows = [&](const char *name, const QString &text) {
+        const auto scene = std::find_if(scenes.begin(), scenes.end(), [&](const auto &each) { return each.name == QLatin1String(name); });
+        for (const ViewGallery::ShownText &shown : result.renderings[scene - scenes.begin()].texts) {
             if (shown.text == text)
                 return true;
         }
         return false;
     };
-    EXPECT_TRUE(shows(0, "请输入企业域名") || shows(0, ProductConfigManager::defaultHostnamePostfix));
-    EXPECT_FALSE(shows(1, ProductConfigManager::defaultHostnamePostfix));
-    EXPECT_TRUE(shows(1, "未登录"));
-    EXPECT_TRUE(shows(2, "ada[Acme]"));
-    EXPECT_TRUE(shows(3, "补全设置"));
-    EXPECT_TRUE(shows(4, "注销后，您在Xcode上将无法使用。"));
-    EXPECT_TRUE(shows(5, "ABCD-1234"));
-    EXPECT_TRUE(shows(6, "帮助文档"));
-    EXPECT_TRUE(shows(7, "服务未启动，请先按照指引启动服务"));
+    EXPECT_TRUE(shows("signed-out-host-name", "请输入企业域名") || shows("signed-out-host-name", ProductConfigManager::defaultHostnamePostfix));
+    EXPECT_FALSE(shows("signed-out", ProductConfigManager::defaultHostnamePostfix));
+    EXPECT_TRUE(shows("signed-out", "未登录"));
+    EXPECT_TRUE(shows("signed-out-dark", "未登录"));
+    EXPECT_TRUE(shows("advanced-settings-dark", "补全设置"));
+    EXPECT_TRUE(shows("signed-in", "ada[Acme]"));
+    EXPECT_TRUE(shows("advanced-settings", "补全设置"));
+    EXPECT_TRUE(shows("logout-sheet", "注销后，您在Xcode上将无法使用。"));
+    EXPECT_TRUE(shows("device-code-sheet", "ABCD-1234"));
+    EXPECT_TRUE(shows("login-page", "帮助文档"));
+    EXPECT_TRUE(shows("toasts", "服务未启动，请先按照指引启动服务"));
 }
 
 } // namespace

@@ -58,7 +58,7 @@ Rectangle {
                     RowLayout {
                         ColumnLayout {
                             Layout.fillWidth: true
-                            HostText { text: "自动触发代码补全" }
+                            PageText { text: "自动触发代码补全" }
                             HostText {
                                 objectName: "realtimeDescription"
                                 Layout.fillWidth: true
@@ -78,7 +78,7 @@ Rectangle {
                     }
                     Rectangle { Layout.fillWidth: true; height: 1; color: "#d0d0d0" }
                     RowLayout {
-                        HostText { id: styleLabel; objectName: "styleLabel"; text: "代码建议风格" }
+                        PageText { id: styleLabel; objectName: "styleLabel"; text: "代码建议风格" }
                         ComboBox {
                             objectName: "styleChoice"
                             Layout.preferredWidth: 380
@@ -122,7 +122,7 @@ Rectangle {
                     id: recorderRow
                     x: 8
                     y: 8
-                    HostText { text: "获取推荐" }
+                    PageText { text: "获取推荐" }
                     // Records while it holds the focus; the focus goes when the recording ends.
                     Rectangle {
                         id: recorder

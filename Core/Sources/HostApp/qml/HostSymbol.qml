@@ -1,4 +1,5 @@
 import QtQuick
+import Navello.Toast
 
 // The window's small symbols, drawn here: the platform's symbol set is not at hand.
 Canvas {
@@ -7,7 +8,7 @@ Canvas {
     // "sidebar.leading", "arrowshape.up.circle.fill", "app.gift", "gearshape.2",
     // "checkmark.circle.fill", "xmark.circle", "link"
     property string name
-    property color color: "#555555"
+    property color color: SystemColors.dark ? "#c0c0c0" : "#555555"
 
     implicitWidth: 14
     implicitHeight: 14

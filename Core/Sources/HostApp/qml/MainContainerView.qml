@@ -2,13 +2,13 @@ import QtQuick
 import Navello.HostApp
 import Navello.Toast
 
-// The window's content: the main view under the toast overlay, on white.
+// The window's content: the main view under the toast overlay, on the page background.
 Rectangle {
     id: root
 
     required property MainContainer container
 
-    color: "white"
+    color: SystemColors.pageBackground
 
     ToastOverlay {
         anchors.fill: parent

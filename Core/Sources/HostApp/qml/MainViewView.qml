@@ -24,13 +24,13 @@ Item {
         Layout.fillWidth: true
         implicitHeight: 28
         radius: 5
-        color: root.window.selection === tag ? "#d8e4f8" : "transparent"
+        color: root.window.selection !== tag ? "transparent" : SystemColors.dark ? "#30466b" : "#d8e4f8"
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 6
             anchors.rightMargin: 6
             HostSymbol { name: entry.symbol }
-            HostText { id: caption }
+            PageText { id: caption }
             Item { Layout.fillWidth: true }
             Row { id: trailingRow }
         }
@@ -46,7 +46,7 @@ Item {
             visible: root.sidebarShown
             Layout.preferredWidth: 200
             Layout.fillHeight: true
-            color: "#f2f2f2"
+            color: SystemColors.dark ? "#262626" : "#f2f2f2"
 
             ColumnLayout {
                 anchors.fill: parent
@@ -58,7 +58,7 @@ Item {
 
                 RowLayout {
                     Layout.margins: 8
-                    HostText { text: root.window.hostAppName; font.pixelSize: 18 }
+                    PageText { text: root.window.hostAppName; font.pixelSize: 18 }
                     VersionBadge { text: root.window.appVersion }
                 }
                 HostButton {
@@ -69,7 +69,7 @@ Item {
                     Row {
                         spacing: 4
                         HostSymbol { name: "arrowshape.up.circle.fill"; anchors.verticalCenter: parent.verticalCenter }
-                        HostText { text: "检查更新" }
+                        PageText { text: "检查更新" }
                     }
                 }
                 ColumnLayout {

@@ -1,7 +1,7 @@
 import QtQuick
 import Navello.Toast
 
-// Text on the background of the guide and the advanced settings, which follows the colour scheme.
+// Text on the window's own surfaces (the pages, the sidebar), which follow the colour scheme.
 HostText {
     color: SystemColors.label
 }
