@@ -1,5 +1,8 @@
 #pragma once
 
+#include "AwaitHelpers.h"
+
+#include <QProcess>
 #include <QtGlobal>
 
 #include <string>
@@ -30,6 +33,15 @@ inline int unreadStandardInput(qint64 pid)
         count = -1;
     ::close(descriptor);
     return count;
+}
+
+// The first line the process writes on its standard output, trimmed: how a child tells that it
+// is ready or where it can be reached. Empty when it ends, or the time runs out, before a whole
+// line.
+inline QByteArray firstOutputLine(QProcess &process, std::chrono::milliseconds timeout = defaultTimeout)
+{
+    waitUntil([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }, timeout);
+    return process.canReadLine() ? process.readLine().trimmed() : QByteArray();
 }
 
 } // namespace TestSupport

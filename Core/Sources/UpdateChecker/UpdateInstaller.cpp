@@ -8,6 +8,7 @@
 #include <Logger/Logger.h>
 #include <Logger/ProductConfiguration.h>
 #include <Platform/Bundle.h>
+#include <Utils/StandardOutput.h>
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -15,8 +16,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <cstdio>
 
 #include <unistd.h>
 
@@ -40,12 +39,6 @@ bool isBundleFolder(const QString &path)
 {
     const QFileInfo found(path);
     return found.isDir() && !found.isSymLink();
-}
-
-void printLine(const QString &line)
-{
-    std::fputs((line + u'\n').toUtf8().constData(), stdout);
-    std::fflush(stdout);
 }
 
 } // namespace
@@ -186,7 +179,7 @@ QCoro::Task<void> UpdateInstaller::cleanUp(std::shared_ptr<BundleSwap> swap, QSt
 QCoro::Task<void> UpdateInstaller::deleteTempDmg(QString dmgPath) const
 {
     if (!QFileInfo::exists(dmgPath)) {
-        printLine(QStringLiteral("文件不存在: ") + dmgPath);
+        StandardOutput::printLine(QStringLiteral("文件不存在: ") + dmgPath);
         co_return;
     }
     QFile archive(dmgPath);

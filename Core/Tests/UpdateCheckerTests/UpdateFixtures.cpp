@@ -2,7 +2,7 @@
 
 #include <UpdateChecker/BundleArchive.h>
 
-#include <Support/AwaitHelpers.h>
+#include <Support/ProcessProbes.h>
 
 #include <QDirIterator>
 #include <QFile>
@@ -153,8 +153,7 @@ FakeHost::FakeHost(std::optional<uint> user) : busName_(QStringLiteral("com.orva
             ::_exit(126);
     });
     process_.start(QStringLiteral(FAKE_HOST_PROGRAM), {busName_});
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; }));
-    EXPECT_EQ(process_.readLine().trimmed(), QByteArray("ready"));
+    EXPECT_EQ(TestSupport::firstOutputLine(process_), QByteArray("ready"));
 }
 
 FakeHost::~FakeHost()

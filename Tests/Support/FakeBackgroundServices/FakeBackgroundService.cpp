@@ -1,6 +1,6 @@
 #include "FakeBackgroundService.h"
 
-#include <Support/AwaitHelpers.h>
+#include <Support/ProcessProbes.h>
 
 #include <Logger/ProductConfiguration.h>
 
@@ -49,13 +49,8 @@ bool FakeBackgroundService::start(QProcessEnvironment environment, std::optional
     const QStringList arguments = role_ == Role::bridge ? QStringList{QStringLiteral("--bridge"), bridgeName()}
                                                         : QStringList{QStringLiteral("--extension-service")};
     process_.start(QStringLiteral(FAKE_BACKGROUND_SERVICE_PATH), arguments);
-    QByteArray line;
-    const bool started = waitUntil([&] {
-        line += process_.readAllStandardOutput();
-        return line.endsWith('\n') || process_.state() == QProcess::NotRunning;
-    });
-    uniqueName_ = QString::fromUtf8(line.trimmed());
-    if (!started || uniqueName_.isEmpty()) {
+    uniqueName_ = QString::fromUtf8(firstOutputLine(process_));
+    if (uniqueName_.isEmpty()) {
         ADD_FAILURE() << "the fake service did not come up on the bus";
         return false;
     }

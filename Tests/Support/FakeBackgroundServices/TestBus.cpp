@@ -1,6 +1,6 @@
 #include "TestBus.h"
 
-#include <Support/AwaitHelpers.h>
+#include <Support/ProcessProbes.h>
 
 #include <Platform/Bundle.h>
 #include <Platform/PropertyList.h>
@@ -34,12 +34,7 @@ QString startBusDaemon(QProcess &daemon, const QString &config)
 {
     daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"), QStringLiteral("--config-file=") + config});
-    QByteArray line;
-    waitUntil([&] {
-        line += daemon.readAllStandardOutput();
-        return line.endsWith('\n') || daemon.state() == QProcess::NotRunning;
-    });
-    return QString::fromUtf8(line.trimmed());
+    return QString::fromUtf8(firstOutputLine(daemon));
 }
 
 OpenBus::OpenBus() : connectionName_(QStringLiteral("open-bus-") + QUuid::createUuid().toString(QUuid::Id128))

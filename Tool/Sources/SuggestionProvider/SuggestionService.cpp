@@ -9,11 +9,11 @@
 #include <Preferences/SharedUserDefaults.h>
 #include <Preferences/UserDefaultPreferenceKeys.h>
 #include <SuggestionBasic/Graphemes.h>
+#include <Utils/StandardOutput.h>
 
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -135,8 +135,7 @@ QCoro::Task<void> SuggestionService::notifyAccepted(LspServiceProtpcol &agent, Q
 
 QCoro::Task<void> SuggestionService::notifyRejected(QUrl, std::vector<CodeSuggestion>, WorkspaceInfo)
 {
-    std::fputs("notifyRejected\n", stdout);
-    std::fflush(stdout);
+    StandardOutput::printLine(QStringLiteral("notifyRejected"));
     co_return;
 }
 

@@ -2,8 +2,6 @@
 
 #include <QStringEncoder>
 
-#include <cstdio>
-
 QString JsonUtils::describe(const std::exception &error)
 {
     // nlohmann's parse errors quote the text around the fault ("last read: ..."); keep only the
@@ -29,10 +27,4 @@ std::optional<std::string> JsonUtils::utf8(const QString &text)
     if (encoder.hasError())
         return std::nullopt;
     return bytes.toStdString();
-}
-
-void JsonUtils::printLine(const QString &line)
-{
-    std::fputs((line + u'\n').toUtf8().constData(), stdout);
-    std::fflush(stdout);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JsonSupport.h"
+#include "StandardOutput.h"
 
 #include <QString>
 
@@ -20,13 +21,13 @@ public:
     {
         const std::optional<std::string> bytes = utf8(text);
         if (!bytes) {
-            printLine(QStringLiteral("Invalid JSON string"));
+            StandardOutput::printLine(QStringLiteral("Invalid JSON string"));
             return std::nullopt;
         }
         try {
             return nlohmann::json::parse(*bytes).get<T>();
         } catch (const std::exception &error) {
-            printLine(QStringLiteral("Failed to decode JSON to object: ") + describe(error));
+            StandardOutput::printLine(QStringLiteral("Failed to decode JSON to object: ") + describe(error));
             return std::nullopt;
         }
     }
@@ -38,7 +39,7 @@ public:
             const nlohmann::json json = value;
             return QString::fromStdString(json.dump(prettyPrinted ? 2 : -1));
         } catch (const std::exception &error) {
-            printLine(QStringLiteral("Failed to encode object to JSON: ") + describe(error));
+            StandardOutput::printLine(QStringLiteral("Failed to encode object to JSON: ") + describe(error));
             return std::nullopt;
         }
     }
@@ -48,5 +49,4 @@ public:
 
 private:
     static std::optional<std::string> utf8(const QString &text);
-    static void printLine(const QString &line);
 };

@@ -12,19 +12,11 @@
 #include <Logger/Logger.h>
 #include <Platform/UrlOpener.h>
 #include <Utils/DetachedTask.h>
+#include <Utils/StandardOutput.h>
 
 #include <QUrl>
 
-#include <cstdio>
-
 namespace {
-
-// Failures on the receiving side have no caller to go to; they are written to standard output.
-void printLine(const QString &line)
-{
-    std::fputs((line + u'\n').toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
 
 LogSite siteOf(const char *function, const std::source_location &location = std::source_location::current())
 {
@@ -150,7 +142,7 @@ QCoro::Task<void> OxServerConnection::monitorSession(std::weak_ptr<OxServerConne
             if (self && !self->handleOxNotifucation(notification->notification))
                 self->handleNotification(notification->notification);
         } else {
-            printLine(QStringLiteral("startMonitoringSession/error"));
+            StandardOutput::printLine(QStringLiteral("startMonitoringSession/error"));
         }
     }
 }
@@ -165,7 +157,7 @@ void OxServerConnection::handleRequest(JSONRPCRequest request, ReplyFunction rep
     const ServerRequest::Kind kind = ServerRequest::kindOf(request.method);
     nlohmann::json params = request.params.value_or(nullptr);
     if (ServerRequest::requiresParams(kind) && params.is_null()) {
-        printLine(QStringLiteral("failed to relay request: ") + QString::fromUtf8(JSONCodingError(JSONCodingError::Kind::decoding, QStringLiteral("the request has no params")).what()));
+        StandardOutput::printLine(QStringLiteral("failed to relay request: ") + QString::fromUtf8(JSONCodingError(JSONCodingError::Kind::decoding, QStringLiteral("the request has no params")).what()));
         refuse(request.method, reply, invalidParams, QStringLiteral("Invalid params"));
         return;
     }
@@ -189,7 +181,7 @@ bool OxServerConnection::handleOxNotifucation(const JSONRPCNotification &notific
             handleOpenUrl(notification);
         return true;
     } catch (const std::exception &error) {
-        printLine(QStringLiteral("failed to handleOxNotifucation: ") + QString::fromUtf8(error.what()));
+        StandardOutput::printLine(QStringLiteral("failed to handleOxNotifucation: ") + QString::fromUtf8(error.what()));
         return false;
     }
 }
@@ -242,14 +234,14 @@ void OxServerConnection::handleNotification(const JSONRPCNotification &notificat
 {
     const std::optional<ServerNotification::Kind> kind = ServerNotification::kindOf(notification.method);
     if (!kind) {
-        printLine(QStringLiteral("unrecognizedMethod:") + notification.method);
+        StandardOutput::printLine(QStringLiteral("unrecognizedMethod:") + notification.method);
         return;
     }
     std::optional<ServerNotification> standard;
     try {
         standard = ServerNotification::decode(*kind, notification.params);
     } catch (const std::exception &error) {
-        printLine(QStringLiteral("failed to relay notification: ") + QString::fromUtf8(error.what()));
+        StandardOutput::printLine(QStringLiteral("failed to relay notification: ") + QString::fromUtf8(error.what()));
         return;
     }
     if (*kind == ServerNotification::Kind::logMessage)
