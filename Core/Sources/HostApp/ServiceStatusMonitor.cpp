@@ -6,7 +6,6 @@
 #include <Client/Client.h>
 #include <Logger/Logger.h>
 #include <Logger/ProductConfiguration.h>
-#include <Utils/DetachedTask.h>
 
 #include <QPointer>
 
@@ -53,14 +52,12 @@ void ServiceStatusMonitor::disappear()
 
 void ServiceStatusMonitor::tick()
 {
-    if (checking_ || stopped_)
-        return;
-    startDetached(checkServiceStatus());
+    if (!stopped_)
+        checks_.start([this] { return checkServiceStatus(); });
 }
 
 QCoro::Task<void> ServiceStatusMonitor::checkServiceStatus()
 {
-    checking_ = true;
     QPointer<ServiceStatusMonitor> self(this);
     bool running = co_await RunningApplications::isRunning(extensionServiceIdentifier());
     if (!self)
@@ -81,7 +78,6 @@ QCoro::Task<void> ServiceStatusMonitor::checkServiceStatus()
     if (!self)
         co_return;
     setExtensionIsAdd(enabled);
-    checking_ = false;
     if (running && !foundRunning_) {
         foundRunning_ = true;
         emit serviceFoundRunning();

@@ -4,6 +4,8 @@
 
 #include "ToastFunction.h"
 
+#include <Utils/OneRunAtATime.h>
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -46,8 +48,7 @@ public:
     // The window went: no check starts after this.
     void disappear();
 
-    // One check of the three flags. A tick that comes while a check still runs is skipped, so an
-    // older check never overwrites a newer result.
+    // One check of the three flags.
     QCoro::Task<void> checkServiceStatus();
 
     // The bundle identifiers and the extension identifier the checks look for.
@@ -62,6 +63,8 @@ signals:
     void serviceFoundRunning();
 
 private:
+    // Starts a check; a tick that comes while the last one still runs is skipped, so an older
+    // check never overwrites a newer result.
     void tick();
     void setServiceIsStart(bool value);
     void setServiceIsAccess(bool value);
@@ -73,9 +76,9 @@ private:
     std::chrono::milliseconds interval_;
     bool started_ = false;
     bool stopped_ = false;
-    bool checking_ = false;
     bool foundRunning_ = false;
     bool serviceIsStart_ = false;
     bool serviceIsAccess_ = false;
     bool extensionIsAdd_ = false;
+    OneRunAtATime checks_;
 };

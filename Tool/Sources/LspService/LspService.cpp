@@ -71,7 +71,7 @@ std::shared_ptr<LspService> LspService::make(LspServiceOptions options)
     // Each tick holds the controller while its check runs, never between ticks.
     QObject::connect(&service->timer_, &QTimer::timeout, &service->timer_, [controller = std::weak_ptr<LspService>(service)] {
         if (const std::shared_ptr<LspService> service = controller.lock())
-            startDetached(service->checkHealth());
+            service->healthChecks_.start([service] { return service->checkHealth(); });
     });
     return service;
 }
@@ -278,11 +278,9 @@ bool LspService::isHealthy() const
 QCoro::Task<void> LspService::checkHealth()
 {
     const std::shared_ptr<LspService> self = shared_from_this();
-    // One re-creation at a time: a tick during a slow one would start a second agent.
-    if (recreating_ || isHealthy())
+    if (isHealthy())
         co_return;
     Logger::service().info(QStringLiteral("Lsp server is unhealthy~"));
-    recreating_ = true;
     try {
         if (process_ && process_->isRunning())
             process_->kill();
@@ -292,7 +290,6 @@ QCoro::Task<void> LspService::checkHealth()
     } catch (...) {
         Logger::service().error(QStringLiteral("Lsp server create failed~"));
     }
-    recreating_ = false;
 }
 
 QCoro::Task<void> LspService::restoreAgentState()

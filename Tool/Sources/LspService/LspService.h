@@ -9,6 +9,8 @@
 #include "LanguageServer/OxServerConnection.h"
 #include "LanguageServer/RequestHandle.h"
 
+#include <Utils/OneRunAtATime.h>
+
 #include <QTimer>
 #include <QtGlobal>
 
@@ -107,11 +109,12 @@ private:
     std::optional<PkceOauthRequest> pkceOauthRequest_;
     std::optional<AuthRequest> authRequest_;
     QTimer timer_;
+    // One re-creation at a time: a tick during a slow one would start a second agent.
+    OneRunAtATime healthChecks_;
     qint64 lastRequestId_ = 1;
     // The latest completion request, to cancel exactly it on exactly its agent.
     std::optional<RequestHandle> lastCompletion_;
     UpdateCallback updateCallback_;
     qint64 version_ = 1;
-    bool recreating_ = false;
     Latch<bool> started_;
 };

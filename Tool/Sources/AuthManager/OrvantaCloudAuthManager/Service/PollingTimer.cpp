@@ -1,21 +1,5 @@
 #include "PollingTimer.h"
 
-#include <Utils/DetachedTask.h>
-
-namespace {
-
-QCoro::Task<void> runPoll(QCoro::Task<void> poll, std::shared_ptr<bool> polling)
-{
-    struct Done
-    {
-        std::shared_ptr<bool> polling;
-        ~Done() { *polling = false; }
-    } done{std::move(polling)};
-    co_await std::move(poll);
-}
-
-} // namespace
-
 PollingTimer::PollingTimer(Timing timing, Poll poll, std::function<void()> deadlinePassed)
     : timing_(std::move(timing)), poll_(std::move(poll)), deadlinePassed_(std::move(deadlinePassed))
 {
@@ -45,8 +29,5 @@ void PollingTimer::tick()
             deadlinePassed_();
         return;
     }
-    if (*polling_)
-        return;
-    *polling_ = true;
-    startDetached(runPoll(poll_(), polling_));
+    polls_.start(poll_);
 }

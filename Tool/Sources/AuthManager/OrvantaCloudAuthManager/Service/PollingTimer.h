@@ -1,11 +1,12 @@
 #pragma once
 
+#include <Utils/OneRunAtATime.h>
+
 #include <QCoro/QCoroTask>
 #include <QTimer>
 
 #include <chrono>
 #include <functional>
-#include <memory>
 
 // Runs a poll at once and then every period until it is cancelled or its deadline has passed.
 // The deadline is fixed at start(): the clock's time then plus the lifetime; a tick at exactly
@@ -49,6 +50,5 @@ private:
     std::function<void()> deadlinePassed_;
     std::chrono::system_clock::time_point deadline_;
     QTimer timer_;
-    // Shared with the running poll, which may end after the timer is gone.
-    std::shared_ptr<bool> polling_ = std::make_shared<bool>(false);
+    OneRunAtATime polls_;
 };
