@@ -9,6 +9,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 
+#include <Support/NamedRow.h>
+
 namespace {
 
 using namespace TestSupport;
@@ -131,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, ActivationFromABundleIn,
                                          FolderCase{"Semicolon", QStringLiteral("a;b")},
                                          FolderCase{"ShellSigns", QStringLiteral("`x` ~ * ? [a] {b,c} & | < > ( ) ! =")},
                                          FolderCase{"NonAscii", QStringLiteral("Über Werkzeuge ✓ 工具")}),
-                         [](const testing::TestParamInfo<FolderCase> &info) { return info.param.name; });
+                         TestSupport::RowName());
 
 // After the product is moved, the agent of its old place is replaced at the next start, so the bus
 // starts the bridge from where the product now is.

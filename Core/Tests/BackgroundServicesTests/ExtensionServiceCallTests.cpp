@@ -17,6 +17,8 @@
 
 #include <atomic>
 
+#include <Support/NamedRow.h>
+
 namespace {
 
 using namespace TestSupport;
@@ -221,9 +223,9 @@ struct UpdateCheckCase
 {
     const char *name;
     bool newerVersion;
-
-    friend void PrintTo(const UpdateCheckCase &check, std::ostream *out) { *out << check.name; }
 };
+
+using TestSupport::PrintTo;
 
 class UpdateCheck : public testing::TestWithParam<UpdateCheckCase>
 {
@@ -246,7 +248,7 @@ TEST_P(UpdateCheck, GoesThroughTheUpdateManager)
 
 INSTANTIATE_TEST_SUITE_P(ExtensionServiceCalls, UpdateCheck,
                          testing::Values(UpdateCheckCase{"NewerVersion", true}, UpdateCheckCase{"UpToDate", false}),
-                         [](const testing::TestParamInfo<UpdateCheckCase> &info) { return info.param.name; });
+                         TestSupport::RowName());
 
 TEST(ExtensionServiceCalls, VersionToggleAndTypedRequests)
 {

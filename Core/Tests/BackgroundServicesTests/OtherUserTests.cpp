@@ -1,6 +1,7 @@
 #include "ProductBundle.h"
 
 #include <Support/FakeBackgroundServices/TestBus.h>
+#include <Support/NamedRow.h>
 
 #include <pwd.h>
 
@@ -16,6 +17,8 @@ struct Executable
     QString objectPath;
     QString method;
 };
+
+using TestSupport::PrintTo;
 
 class OtherUser : public testing::TestWithParam<Executable>
 {
@@ -76,6 +79,6 @@ INSTANTIATE_TEST_SUITE_P(Executables, OtherUser,
                                                     QStringLiteral("/CommunicationBridge"), QStringLiteral("launchExtensionServiceIfNeededWithReply")},
                                          Executable{"ExtensionService", QStringLiteral("Applications/ExtensionService"), QStringLiteral(".ExtensionService"),
                                                     QStringLiteral("/ExtensionService"), QStringLiteral("getXPCServiceVersionWithReply")}),
-                         [](const testing::TestParamInfo<Executable> &info) { return info.param.name; });
+                         TestSupport::RowName());
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <Support/NamedRow.h>
+
 namespace {
 
 using namespace TestSupport;
@@ -28,6 +30,8 @@ struct DecodingCase
     QString method;
     QVariantList arguments;
 };
+
+using TestSupport::PrintTo;
 
 class ServiceRefusesBytes : public testing::TestWithParam<DecodingCase>
 {
@@ -68,6 +72,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  {editorContentFollowedBy(QByteArray("\0SECRET", 7))}},
                     DecodingCase{"EditorContentForPrefetchWithANulBehind", QStringLiteral("prefetchRealtimeSuggestionsWithEditorContent"),
                                  {editorContentFollowedBy(QByteArray("\0", 1))}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    TestSupport::RowName());
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <CommunicationBridge/CommunicationBridge.h>
 
 #include <Support/AwaitHelpers.h>
+#include <Support/NamedRow.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,6 +18,8 @@ struct WatchCase
     const char *name;
     ProcessEndWatch::Method method;
 };
+
+using TestSupport::PrintTo;
 
 class StartedService : public testing::TestWithParam<WatchCase>
 {
@@ -48,6 +51,6 @@ TEST_P(StartedService, ThatEndsBeforeReportingIsForgottenAndTheNextLaunchStartsA
 
 INSTANTIATE_TEST_SUITE_P(Watches, StartedService,
                          testing::Values(WatchCase{"Descriptor", ProcessEndWatch::Method::descriptor}, WatchCase{"Polling", ProcessEndWatch::Method::polling}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Support/NamedRow.h>
+
 #include <thread>
 
 namespace {
@@ -14,6 +16,8 @@ struct PreviewCase
     std::optional<QByteArray> value;
     bool refused;
 };
+
+using TestSupport::PrintTo;
 
 class SharedClient : public testing::TestWithParam<PreviewCase>
 {
@@ -45,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedClient,
                          testing::Values(PreviewCase{"One", QByteArray("1"), true}, PreviewCase{"True", QByteArray("true"), false},
                                          PreviewCase{"Zero", QByteArray("0"), false}, PreviewCase{"Empty", QByteArray(""), false},
                                          PreviewCase{"Unset", std::nullopt, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 TEST(SharedClient, ConcurrentFirstCallsGetTheSameClient)
 {

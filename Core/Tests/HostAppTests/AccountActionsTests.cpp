@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <Support/NamedRow.h>
+
 namespace {
 
 using TestSupport::await;
@@ -24,6 +26,8 @@ struct LoginCase
     std::optional<std::pair<QString, QString>> stored;
     size_t loginCalls;
 };
+
+using TestSupport::PrintTo;
 
 class Login : public HostAppTest, public testing::WithParamInterface<LoginCase>
 {
@@ -82,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LoginCase{"SlashRunning", true, "a/b", true, {notDnsLabels}, std::nullopt, 0},
                     LoginCase{"HostStoredThenStopped", true, "acme", false, {notRunning}, acme, 0},
                     LoginCase{"HostStoredAndAsked", true, "acme", true, {}, acme, 1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    TestSupport::RowName());
 
 class AccountActions : public HostAppTest
 {

@@ -1,6 +1,7 @@
 #include <HostApp/ApplicationQuitService.h>
 
 #include <Support/AwaitHelpers.h>
+#include <Support/NamedRow.h>
 
 #include <QCoro/QCoroDBusPendingCall>
 #include <QDBusMessage>
@@ -19,6 +20,8 @@ struct QuitCase
     QString expectedError;
     bool quits;
 };
+
+using TestSupport::PrintTo;
 
 class QuitCall : public testing::TestWithParam<QuitCase>
 {
@@ -60,6 +63,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuitCall,
                          testing::Values(QuitCase{"SameUser", true, "Quit", "", true},
                                          QuitCase{"OtherUser", false, "Quit", "org.freedesktop.DBus.Error.AccessDenied", false},
                                          QuitCase{"OtherMethod", true, "Restart", "org.freedesktop.DBus.Error.Unknown", false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 } // namespace

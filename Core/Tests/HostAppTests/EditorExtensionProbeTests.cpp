@@ -1,6 +1,7 @@
 #include <HostApp/EditorExtensionProbe.h>
 
 #include <Support/AwaitHelpers.h>
+#include <Support/NamedRow.h>
 
 #include <Platform/ProgramTable.h>
 
@@ -21,6 +22,8 @@ struct OutputCase
     bool enabled;
 };
 
+using TestSupport::PrintTo;
+
 class RegistryOutput : public testing::TestWithParam<OutputCase>
 {
 };
@@ -36,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegistryOutput,
                                          OutputCase{"Disabled", "- id", false}, OutputCase{"Unknown", "? id", false},
                                          OutputCase{"AnyOtherFirstCharacter", "\n\tid(1.0)", true},
                                          OutputCase{"InvalidUtf8", QByteArray("+ id\xff\xfe", 6), false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 class RegistryProgram : public testing::Test
 {

@@ -2,6 +2,8 @@
 
 #include <HostApp/GuildView.h>
 
+#include <Support/NamedRow.h>
+
 namespace {
 
 using TestSupport::waitUntil;
@@ -11,9 +13,9 @@ struct UnavailableActionCase
     const char *name;
     void (GuildView::*press)();
     QString toastStart;
-
-    friend void PrintTo(const UnavailableActionCase &action, std::ostream *out) { *out << action.name; }
 };
+
+using TestSupport::PrintTo;
 
 class UnavailableGuideAction : public HostAppTest, public testing::WithParamInterface<UnavailableActionCase>
 {
@@ -48,6 +50,6 @@ INSTANTIATE_TEST_SUITE_P(HostApp, UnavailableGuideAction,
                                                                QStringLiteral("无法打开扩展设置::")},
                                          UnavailableActionCase{"EditorRestart", &GuildView::restartXcode,
                                                                QStringLiteral("无法重启Xcode::")}),
-                         [](const testing::TestParamInfo<UnavailableActionCase> &info) { return info.param.name; });
+                         TestSupport::RowName());
 
 } // namespace

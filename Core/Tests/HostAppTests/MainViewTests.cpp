@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QSignalSpy>
 
+#include <Support/NamedRow.h>
+
 namespace {
 
 using TestSupport::await;
@@ -21,6 +23,8 @@ struct BadgeCase
     bool serviceIsAccess;
     bool on;
 };
+
+using TestSupport::PrintTo;
 
 class Badge : public testing::TestWithParam<BadgeCase>
 {
@@ -37,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(TruthTable, Badge,
                                          BadgeCase{"OnlyRunning", false, true, false, false}, BadgeCase{"RunningAndPermitted", false, true, true, false},
                                          BadgeCase{"OnlySignedIn", true, false, false, false}, BadgeCase{"SignedInAndPermitted", true, false, true, false},
                                          BadgeCase{"SignedInAndRunning", true, true, false, false}, BadgeCase{"All", true, true, true, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 class Window : public HostAppTest
 {

@@ -4,6 +4,7 @@
 
 #include <Support/TemporaryMainBundle.h>
 #include <Support/ViewHarness.h>
+#include <Support/NamedRow.h>
 
 #include <CodeExtensions/KeyboardShortcutStore.h>
 #include <Preferences/SharedUserDefaults.h>
@@ -96,6 +97,8 @@ struct ShortcutCase
     QString text;
 };
 
+using TestSupport::PrintTo;
+
 class ShortcutText : public testing::TestWithParam<ShortcutCase>
 {
 };
@@ -109,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShortcutText,
                          testing::Values(ShortcutCase{"None", std::nullopt, "⌥+\\"}, ShortcutCase{"AltBackslash", KeyboardShortcut{42, 2048}, "Alt+\\"},
                                          ShortcutCase{"AllModifiers", KeyboardShortcut{0, 256 | 512 | 2048 | 4096}, "Ctrl+Alt+Shift+Super+A"},
                                          ShortcutCase{"UnknownKey", KeyboardShortcut{99, 256}, "Super+#99"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 TEST(ShortcutRecording, NeedsAModifierAndAKeyWithAStoredCode)
 {
@@ -169,8 +172,6 @@ struct RecordingCase
     std::vector<Press> presses;
     KeyboardShortcut shortcut;
     QString text;
-
-    friend void PrintTo(const RecordingCase &recording, std::ostream *out) { *out << recording.name; }
 };
 
 class ShortcutRecorder : public AdvanceSettingPage, public testing::WithParamInterface<RecordingCase>
@@ -210,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {{Qt::Key_Alt, Qt::AltModifier}, {Qt::Key_Escape, Qt::AltModifier}},
                                   KeyboardShortcut{38, 4096},
                                   QStringLiteral("Ctrl+J")}),
-    [](const auto &info) { return std::string(info.param.name); });
+    TestSupport::RowName());
 
 TEST_F(AdvanceSettingPage, TabWalksTheControlsInOrderAndMarksTheFocusedOne)
 {
@@ -258,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AccountRow,
                                          AccountCase{"SignedInAlone", true, "ada", "", true, "ada"},
                                          AccountCase{"FlagWithoutName", true, "", "Acme", false, "[Acme]"},
                                          AccountCase{"NameWithoutFlag", false, "ada", "", false, "ada"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 struct StepCase
 {
@@ -292,6 +293,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StepCase{"Named", {{"HOST_APP_OUTSIDE_NAME", "Acme Coder"}, {"EXTENSION_SERVICE_NAME", "AcmeService"}}, "AcmeService", "Acme Coder"},
                     StepCase{"Missing", {}, "FerrowinNavelloService", "ferrowinNavello"},
                     StepCase{"NotText", {{"HOST_APP_OUTSIDE_NAME", 7}, {"EXTENSION_SERVICE_NAME", true}}, "FerrowinNavelloService", "ferrowinNavello"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    TestSupport::RowName());
 
 } // namespace

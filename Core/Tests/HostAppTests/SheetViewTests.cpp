@@ -6,6 +6,7 @@
 
 #include <Support/RecordingUrlOpener.h>
 #include <Support/ViewHarness.h>
+#include <Support/NamedRow.h>
 
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -82,9 +83,9 @@ struct LinkCase
     const char *name;
     QString address;
     bool isLink;
-
-    friend void PrintTo(const LinkCase &link, std::ostream *out) { *out << link.name; }
 };
+
+using TestSupport::PrintTo;
 
 class DeviceCodeLink : public HostViews, public testing::WithParamInterface<LinkCase>
 {
@@ -108,6 +109,6 @@ TEST_P(DeviceCodeLink, IsShownForAnAddressAloneAndFollowingItLeavesTheClipboardA
 INSTANTIATE_TEST_SUITE_P(Cases, DeviceCodeLink,
                          testing::Values(LinkCase{"Valid", QStringLiteral("https://login.example.test/device"), true},
                                          LinkCase{"NotAnAddress", QStringLiteral("http://[bad"), false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 } // namespace

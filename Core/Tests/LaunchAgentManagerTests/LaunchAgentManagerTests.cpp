@@ -7,6 +7,7 @@
 
 #include <Support/AwaitHelpers.h>
 #include <Support/TemporaryMainBundle.h>
+#include <Support/NamedRow.h>
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +82,8 @@ struct PropertyListCase
     QByteArray expected;
 };
 
+using TestSupport::PrintTo;
+
 class LaunchAgentPropertyList : public testing::TestWithParam<PropertyListCase>
 {
 };
@@ -146,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PropertyListCase{"UnicodeInThePath", QStringLiteral("com.example.CommunicationBridge"), QStringLiteral("/opt/Über Tools/Bridge"),
                                      QStringLiteral("com.example"),
                                      agentText("com.example.CommunicationBridge", "/opt/Über Tools/Bridge", "com.example")}),
-    [](const testing::TestParamInfo<PropertyListCase> &info) { return info.param.name; });
+    TestSupport::RowName());
 
 class ExistingPropertyList : public testing::TestWithParam<QByteArray>
 {
@@ -175,11 +178,6 @@ struct ExistingAgentCase
     std::optional<QString> activationProgram;
     bool installedAnew;
 };
-
-void PrintTo(const ExistingAgentCase &example, std::ostream *out)
-{
-    *out << example.name;
-}
 
 class ExistingAgent : public testing::TestWithParam<ExistingAgentCase>
 {
@@ -213,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ExistingAgentCase{"BothOfThisBundle", QString(), QString(), false},
                     ExistingAgentCase{"PropertyListOfAnotherPlace", QStringLiteral("/opt/Old.app/Contents/Applications/CommunicationBridge"), std::nullopt, true},
                     ExistingAgentCase{"ActivationFileOfAnotherPlace", QString(), QStringLiteral("/opt/Old.app/Contents/Applications/CommunicationBridge"), true}),
-    [](const testing::TestParamInfo<ExistingAgentCase> &info) { return info.param.name; });
+    TestSupport::RowName());
 
 struct LinkCase
 {
@@ -222,11 +220,6 @@ struct LinkCase
     // Empty when the link leads nowhere.
     QByteArray linkedFile;
 };
-
-void PrintTo(const LinkCase &example, std::ostream *out)
-{
-    *out << example.name;
-}
 
 class LinkAtAnAgentFile : public testing::TestWithParam<LinkCase>
 {
@@ -262,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{"PropertyListToNothing", false, QByteArray()},
                     LinkCase{"ActivationFileToAFile", true, "the user's own words\n"},
                     LinkCase{"ActivationFileToNothing", true, QByteArray()}),
-    [](const testing::TestParamInfo<LinkCase> &info) { return info.param.name; });
+    TestSupport::RowName());
 
 TEST(LaunchAgentManager, InstallsLoadsRecordsTheBuildAndRemovesTheOlderNaming)
 {
@@ -332,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedLoad,
                                          FailedLoadCase{"NoOutput", "printf y >&2; exit 3\n", QStringLiteral("Unknown error.")},
                                          FailedLoadCase{"OutputNotUtf8", "printf '\\377\\376'; exit 1\n", QStringLiteral("Unknown error.")},
                                          FailedLoadCase{"KilledBySignal", "printf 'z'; kill -9 $$\n", QStringLiteral("z")}),
-                         [](const testing::TestParamInfo<FailedLoadCase> &info) { return info.param.name; });
+                         TestSupport::RowName());
 
 TEST(LaunchAgentManager, AMissingLibraryFolderThrowsAndLoadsNothing)
 {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Support/NamedRow.h>
+
 #include <cstdio>
 
 #include <sys/stat.h>
@@ -50,14 +52,6 @@ QList<ArchiveEntry> zeroFiles(int count, qsizetype size)
     return entries;
 }
 
-// A table's case by its name in failure reports.
-template<typename Case>
-    requires requires(Case item) { item.name; }
-void PrintTo(const Case &item, std::ostream *out)
-{
-    *out << item.name;
-}
-
 struct LimitCase
 {
     const char *name;
@@ -65,6 +59,8 @@ struct LimitCase
     ExtractionLimits limits;
     QString problem;
 };
+
+using TestSupport::PrintTo;
 
 class ExtractionLimit : public BundleArchiveTest, public ::testing::WithParamInterface<LimitCase>
 {
@@ -100,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"anEntryPastItsLimit", zeroFiles(1, 4 * 1024 * 1024), {qint64(8) << 20, 1000, 100},
                                 QStringLiteral("an entry larger than 1000 bytes: file0")},
                       LimitCase{"pastTheNumberOfEntries", zeroFiles(5, 1), {1000, 1000, 4}, QStringLiteral("more than 4 entries")}),
-    [](const ::testing::TestParamInfo<LimitCase> &info) { return info.param.name; });
+    TestSupport::RowName());
 
 namespace {
 
@@ -173,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                  bundleWith({linkEntry("App.app/up", ".."), linkEntry("App.app/out", "up/.."),
                              {QStringLiteral("App.app/stolen"), Kind::hardlink, {}, QStringLiteral("App.app/out/update.tar.gz"), 0644}}),
                  QStringLiteral("a hard link outside the bundle: App.app/stolen")}),
-    [](const ::testing::TestParamInfo<LinkCase> &info) { return info.param.name; });
+    TestSupport::RowName());
 
 namespace {
 
@@ -219,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Archives, ModeInArchive,
                                            ModeCase{"stickyWorldWritableFolder", Kind::folder, 01777, 0755},
                                            ModeCase{"readOnlyFolder", Kind::folder, 0555, 0755},
                                            ModeCase{"closedFolder", Kind::folder, 0, 0700}),
-                         [](const ::testing::TestParamInfo<ModeCase> &info) { return info.param.name; });
+                         TestSupport::RowName());
 
 namespace {
 

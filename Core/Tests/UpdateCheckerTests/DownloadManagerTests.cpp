@@ -2,6 +2,7 @@
 
 #include <Support/AwaitHelpers.h>
 #include <Support/HttpSupport/LoopbackHttpServer.h>
+#include <Support/NamedRow.h>
 
 #include <QDir>
 #include <QFile>
@@ -135,6 +136,8 @@ struct FailureCase
     bool writesPartOfBody = false;
 };
 
+using TestSupport::PrintTo;
+
 constexpr qint64 smallLimit = 64 * 1024;
 
 const QString tooLarge = QStringLiteral("下载失败：the download is larger than 65536 bytes");
@@ -146,11 +149,6 @@ CannedReply compressedBeyond(qint64 size)
     CannedReply reply = CannedReply::withStatus(200, qCompress(QByteArray(size, '\0')).mid(4));
     reply.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate")));
     return reply;
-}
-
-void PrintTo(const FailureCase &failure, std::ostream *out)
-{
-    *out << failure.name;
 }
 
 class DownloadFailure : public DownloadTest, public ::testing::WithParamInterface<FailureCase>
@@ -214,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .message = tooLarge,
                     .maximumSize = smallLimit,
                     .writesPartOfBody = true}),
-    [](const ::testing::TestParamInfo<FailureCase> &info) { return info.param.name; });
+    TestSupport::RowName());
 
 namespace {
 
@@ -246,11 +244,6 @@ struct RedirectionCase
 };
 
 const QString refused = QStringLiteral("下载失败：refused a redirection to an address updates are not taken from");
-
-void PrintTo(const RedirectionCase &redirection, std::ostream *out)
-{
-    *out << redirection.name;
-}
 
 class DownloadRedirection : public DownloadTest, public ::testing::WithParamInterface<RedirectionCase>
 {
@@ -294,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "http://update.example/moved.tar.gz", refused},
                       RedirectionCase{"inALoop", LoopbackHttpServer::Transport::plain, "/update.tar.gz",
                                       QStringLiteral("下载失败：too many redirections")}),
-    [](const ::testing::TestParamInfo<RedirectionCase> &info) { return info.param.name; });
+    TestSupport::RowName());
 
 TEST_F(DownloadTest, aReplyThatIsNotHttpIsOneFailure)
 {

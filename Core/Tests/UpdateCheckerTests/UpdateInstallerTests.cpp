@@ -8,6 +8,7 @@
 #include <Support/CapturingLogSink.h>
 #include <Support/FakeBackgroundServices/TestBus.h>
 #include <Support/FakeBackgroundServices/UnprivilegedRun.h>
+#include <Support/NamedRow.h>
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
@@ -150,6 +151,8 @@ struct RefusedCase
     InstallerOptions (*adjust)(InstallerOptions);
 };
 
+using TestSupport::PrintTo;
+
 } // namespace
 
 class RefusedUpdate : public InstallerTest, public ::testing::WithParamInterface<RefusedCase>
@@ -271,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                         options.limits.totalBytes = 16;
                         return options;
                     }}),
-    [](const ::testing::TestParamInfo<RefusedCase> &info) { return info.param.name; });
+    TestSupport::RowName());
 
 TEST_F(InstallerTest, anArchiveWithoutTheBundleQuitsNothing)
 {
@@ -433,11 +436,6 @@ struct AfterQuitCase
     InstallOutcome outcome = InstallOutcome::rolledBack;
 };
 
-void PrintTo(const AfterQuitCase &failure, std::ostream *out)
-{
-    *out << failure.name;
-}
-
 } // namespace
 
 class FailureAfterTheQuit : public UnprivilegedInstallerTest, public ::testing::WithParamInterface<AfterQuitCase>
@@ -480,4 +478,4 @@ INSTANTIATE_TEST_SUITE_P(Failures, FailureAfterTheQuit,
                          ::testing::Values(AfterQuitCase{"newBundleCannotMoveIn", {2}},
                                            AfterQuitCase{"newProgramCannotStart", {}, true},
                                            AfterQuitCase{"installedBundleCannotMoveBack", {2, 3}, false, InstallOutcome::rollbackFailed}),
-                         [](const ::testing::TestParamInfo<AfterQuitCase> &info) { return info.param.name; });
+                         TestSupport::RowName());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Support/NamedRow.h>
+
 using UpdateChecker::InstallStatus;
 using UpdateChecker::UpdateWindowState;
 
@@ -17,10 +19,7 @@ struct StatusRow
     QString secondButton;
 };
 
-void PrintTo(const StatusRow &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using TestSupport::PrintTo;
 
 class WindowStatus : public ::testing::TestWithParam<StatusRow>
 {
@@ -58,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       state.offer(QStringLiteral("2.0.0"));
                   },
                   InstallStatus::start, QStringLiteral("安装新版本"), true, QStringLiteral("以后再说")}),
-    [](const ::testing::TestParamInfo<StatusRow> &info) { return info.param.name; });
+    TestSupport::RowName());
 
 TEST(UpdateWindowState, upToDateKeepsTheDownloadsStateAndNamesTheVersion)
 {

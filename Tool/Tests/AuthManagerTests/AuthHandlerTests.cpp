@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include <Support/NamedRow.h>
+
 namespace {
 
 using TestSupport::await;
@@ -33,6 +35,8 @@ struct Call
     QMap<QString, QString> query;
     QMap<QByteArray, QByteArray> headers;
 };
+
+using TestSupport::PrintTo;
 
 const QByteArray localHost = "127.0.0.1";
 
@@ -116,11 +120,6 @@ struct ReplyCase
     // The text after "<prefix><url>, error: "; empty: the call succeeds.
     QString cause;
 };
-
-void PrintTo(const ReplyCase &value, std::ostream *out)
-{
-    *out << value.name;
-}
 
 class Replies : public testing::TestWithParam<ReplyCase>
 {

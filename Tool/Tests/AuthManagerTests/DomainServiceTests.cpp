@@ -6,6 +6,8 @@
 #include <AuthManager/OrvantaCloudAuthManager/Service/SignInError.h>
 #include <Utils/HttpManager.h>
 
+#include <Support/NamedRow.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -134,10 +136,7 @@ struct UnusableCase
     SignInError::Case error;
 };
 
-void PrintTo(const UnusableCase &value, std::ostream *out)
-{
-    *out << value.name;
-}
+using TestSupport::PrintTo;
 
 class UnusableDeviceReplies : public testing::TestWithParam<UnusableCase>
 {

@@ -2,6 +2,8 @@
 
 #include <Utils/JsonUtils.h>
 
+#include <Support/NamedRow.h>
+
 namespace {
 
 using TestSupport::await;
@@ -31,10 +33,7 @@ struct VerdictCase
     std::optional<QString> storedNickname;
 };
 
-void PrintTo(const VerdictCase &value, std::ostream *out)
-{
-    *out << value.name;
-}
+using TestSupport::PrintTo;
 
 class Verdicts : public testing::TestWithParam<VerdictCase>
 {

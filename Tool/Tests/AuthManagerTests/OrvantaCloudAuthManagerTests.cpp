@@ -8,6 +8,8 @@
 
 #include <QSignalSpy>
 
+#include <Support/NamedRow.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -25,10 +27,7 @@ struct FlowCase
     bool deviceCode;
 };
 
-void PrintTo(const FlowCase &value, std::ostream *out)
-{
-    *out << value.name;
-}
+using TestSupport::PrintTo;
 
 class FlowPerLoginType : public testing::TestWithParam<FlowCase>
 {

@@ -5,6 +5,7 @@
 #include <DebounceFunction/DebounceFunction.h>
 
 #include <Support/AwaitHelpers.h>
+#include <Support/NamedRow.h>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,8 @@ struct CallingOff
     int runsAfterwards;
 };
 
+using TestSupport::PrintTo;
+
 const CallingOff callingOffs[] = {
     {"Cancel", [](std::unique_ptr<HoldingDebounce> &debounce) { debounce->cancel(); }, 0, false, 0},
     {"Destruction", [](std::unique_ptr<HoldingDebounce> &debounce) { debounce.reset(); }, 0, true, 0},
@@ -162,7 +165,7 @@ TEST_P(DebounceCallingOff, StopsTheSleepAndReleasesWhatThePendingRunHeldAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, DebounceCallingOff, testing::ValuesIn(callingOffs),
-                         [](const testing::TestParamInfo<CallingOff> &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 TEST(DebounceRunner, RunsOnlyTheLastBlockOnTheEventLoopTimer)
 {

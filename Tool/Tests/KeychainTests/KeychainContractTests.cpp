@@ -5,6 +5,7 @@
 #include <Support/AwaitHelpers.h>
 #include <Support/KeychainStores/FakeKeyChain.h>
 #include <Support/KeychainStores/UserDefaultsBaseAPIKeychain.h>
+#include <Support/NamedRow.h>
 
 #include <QUuid>
 
@@ -28,6 +29,8 @@ struct Backend
     // The platform keychain, where removing a missing key throws.
     bool platformKeychain;
 };
+
+using TestSupport::PrintTo;
 
 void removeEverythingOfThisProcess()
 {
@@ -138,4 +141,4 @@ TEST_P(KeychainContract, ConcurrentUpdatesOfOneScopeAllLand)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, KeychainContract, testing::ValuesIn(backends),
-                         [](const testing::TestParamInfo<Backend> &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());

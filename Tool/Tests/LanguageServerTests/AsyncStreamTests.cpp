@@ -3,6 +3,7 @@
 #include <Support/AgentLinkSupport/LinkUsageChecks.h>
 #include <Support/AgentLinkSupport/WorkerThread.h>
 #include <Support/AwaitHelpers.h>
+#include <Support/NamedRow.h>
 
 #include <QCoro/QCoroTask>
 #include <QThread>
@@ -51,6 +52,8 @@ struct Ending
     // What the consumer takes after the values 1 and 2 were yielded and the stream ended.
     std::vector<std::optional<int>> takenAfterBufferedValues;
 };
+
+using TestSupport::PrintTo;
 
 const Ending endings[] = {
     {"Finish", [](std::unique_ptr<Stream> &stream) { stream->finish(); }, {1, 2, std::nullopt}},
@@ -119,7 +122,7 @@ TEST_P(AsyncStreamEnding, EndsAWaitingConsumerAndDecidesTheFateOfBufferedValues)
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, AsyncStreamEnding, testing::ValuesIn(endings),
-                         [](const testing::TestParamInfo<Ending> &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 TEST(AsyncStream, DestroyingItEndsAWaitingConsumer)
 {

@@ -5,6 +5,7 @@
 #include <Support/AgentLinkSupport/TaskDeadline.h>
 #include <Support/AgentLinkSupport/WorkerThread.h>
 #include <Support/AwaitHelpers.h>
+#include <Support/NamedRow.h>
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
@@ -47,6 +48,8 @@ struct NestedLoop
     const char *name;
     std::function<bool(QCoro::Task<void>)> runUntilEnded;
 };
+
+using TestSupport::PrintTo;
 
 const NestedLoop nestedLoops[] = {
     // A QEventLoop, as a modal dialog runs.
@@ -154,7 +157,7 @@ TEST_P(NestedEventLoop, InsideAResumptionServesTheResumptionsAskedForAfterIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Loops, NestedEventLoop, testing::ValuesIn(nestedLoops),
-                         [](const testing::TestParamInfo<NestedLoop> &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 TEST(EventLoopResumption, ALoopQuitFromTheNestedLoopOfOneOfItsResumptionsReturns)
 {

@@ -4,6 +4,7 @@
 #include <Support/AgentLinkSupport/LinkUsageChecks.h>
 #include <Support/AgentLinkSupport/WorkerThread.h>
 #include <Support/AwaitHelpers.h>
+#include <Support/NamedRow.h>
 
 #include <QCoro/QCoroTask>
 #include <QThread>
@@ -56,6 +57,8 @@ struct SettlingOrder
     std::vector<Outcome> outcomes;
 };
 
+using TestSupport::PrintTo;
+
 const SettlingOrder settlingOrders[] = {
     {"TwoValues", {1, 2}},
     {"AValueThenAnError", {1, std::string("late")}},
@@ -94,7 +97,7 @@ TEST_P(OneShotSettling, TheFirstOutcomeStandsAndReachesTheWaiterFromTheEventLoop
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, OneShotSettling, testing::ValuesIn(settlingOrders),
-                         [](const testing::TestParamInfo<SettlingOrder> &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 TEST(OneShot, CallsFromAnotherThreadAreRefusedAndLeaveItAsItWas)
 {

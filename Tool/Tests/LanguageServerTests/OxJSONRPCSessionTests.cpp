@@ -5,6 +5,7 @@
 #include <LspService/LanguageServer/JSONRPCProtocolError.h>
 #include <LspService/LanguageServer/SecretMasking.h>
 #include <Support/CapturingLogSink.h>
+#include <Support/NamedRow.h>
 
 #include <limits>
 #include <optional>
@@ -474,6 +475,8 @@ struct UndecodableInput
     bool versionError;
 };
 
+using TestSupport::PrintTo;
+
 class UndecodableMessageTest : public SessionTest, public ::testing::WithParamInterface<UndecodableInput>
 {
 };
@@ -511,7 +514,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UndecodableInput{"IdNeitherNumberNorText", R"({"jsonrpc":"2.0","id":{"secret":1},"result":1})", false},
                       UndecodableInput{"MethodNotText", R"({"jsonrpc":"2.0","id":1,"method":5})", false},
                       UndecodableInput{"NotificationWithoutMethod", R"({"jsonrpc":"2.0","params":"secret"})", false}),
-    [](const auto &info) { return std::string(info.param.name); });
+    TestSupport::RowName());
 
 TEST_F(SessionTest, ACancelledRequestsWaiterEndsAtOnceAndItsLateAnswerIsDropped)
 {

@@ -4,6 +4,8 @@
 #include <LspService/LanguageServer/JSONRPCProtocolError.h>
 #include <LspService/LanguageServer/JSONRPCResponse.h>
 
+#include <Support/NamedRow.h>
+
 using nlohmann::json;
 
 namespace {
@@ -34,6 +36,8 @@ struct Row
     const char *text = "";
     std::optional<json> data = std::nullopt;
 };
+
+using TestSupport::PrintTo;
 
 class ResponsePrecedenceTest : public ::testing::TestWithParam<Row>
 {
@@ -86,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"VersionMissing", R"({"id":1,"result":{"text":"hi"}})", Outcome::decodingError},
         Row{"VersionOne", R"({"jsonrpc":"1.0","id":1,"result":{"text":"hi"}})", Outcome::unsupportedVersion},
         Row{"NotJson", R"({"jsonrpc":"2.0",)", Outcome::decodingError}),
-    [](const auto &info) { return std::string(info.param.name); });
+    TestSupport::RowName());
 
 TEST_F(SessionTest, TheTypedRequestReturnsTheDecodedRecordFromTheSessionsAnswer)
 {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Support/NamedRow.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -155,10 +157,7 @@ struct LogPlaceCase
     const char *refusal; // the end of the line on standard error; empty when the lines are written
 };
 
-void PrintTo(const LogPlaceCase &value, std::ostream *out)
-{
-    *out << value.name;
-}
+using TestSupport::PrintTo;
 
 class LogPlaces : public FileLoggerImplementationTest, public testing::WithParamInterface<LogPlaceCase>
 {

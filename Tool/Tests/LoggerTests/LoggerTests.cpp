@@ -4,6 +4,7 @@
 #include <Logger/ProductConfiguration.h>
 
 #include <Support/CapturingLogSink.h>
+#include <Support/NamedRow.h>
 
 #include <QFile>
 #include <QRegularExpression>
@@ -64,10 +65,7 @@ struct MessageCase
     QString logged;
 };
 
-void PrintTo(const MessageCase &value, std::ostream *out)
-{
-    *out << value.name;
-}
+using TestSupport::PrintTo;
 
 class MessageText : public testing::TestWithParam<MessageCase>
 {

@@ -3,6 +3,7 @@
 #include "QStringPrinter.h"
 
 #include <Support/TemporaryMainBundle.h>
+#include <Support/NamedRow.h>
 
 #include <QFile>
 
@@ -44,10 +45,7 @@ struct ValueCase
     QString text;    // any other key's value then
 };
 
-void PrintTo(const ValueCase &value, std::ostream *out)
-{
-    *out << value.name;
-}
+using TestSupport::PrintTo;
 
 
 class InfoPlistValues : public testing::TestWithParam<ValueCase>

@@ -4,6 +4,7 @@
 #include <Logger/LogsManager.h>
 
 #include <Support/CapturingLogSink.h>
+#include <Support/NamedRow.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,10 +25,7 @@ struct SharedCase
     QByteArray tail;
 };
 
-void PrintTo(const SharedCase &value, std::ostream *out)
-{
-    *out << value.name;
-}
+using TestSupport::PrintTo;
 
 QByteArray repeated(char byte, int count)
 {

@@ -6,6 +6,7 @@
 
 #include <Support/AwaitHelpers.h>
 #include <Support/StandInAgent/StandInAgent.h>
+#include <Support/NamedRow.h>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@ struct BuiltRequest
     const char *method;
     const char *params;
 };
+
+using TestSupport::PrintTo;
 
 CompletionRequest completionAt(Position position)
 {
@@ -55,11 +58,6 @@ const BuiltRequest builtRequests[] = {
     {"DeviceToken", oxDeviceTokenRequest({"d", "U-1", 1712345678901, 5000}), "ferrowin/oauth-device-token",
      R"({"deviceCode":"d","userCode":"U-1","expiresAt":1712345678901,"intervalMs":5000})"},
 };
-
-void PrintTo(const BuiltRequest &built, std::ostream *stream)
-{
-    *stream << built.name;
-}
 
 class AgentRequestBuilders : public testing::TestWithParam<BuiltRequest>
 {
@@ -95,7 +93,7 @@ TEST_P(AgentRequestBuilders, ReachTheAgentAsBuilt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, AgentRequestBuilders, testing::ValuesIn(builtRequests),
-                         [](const testing::TestParamInfo<BuiltRequest> &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 TEST(AgentNotificationWrapper, AnAcceptedCompletionGoesOutUnderItsOwnPrefix)
 {

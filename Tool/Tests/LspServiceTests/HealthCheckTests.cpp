@@ -1,4 +1,5 @@
 #include <Support/AgentServiceSupport/AgentControllerFixture.h>
+#include <Support/NamedRow.h>
 #include "ProcessCounts.h"
 
 #include <LspService/LanguageServer/JSONRPCResponseError.h>
@@ -108,10 +109,7 @@ struct SignInCase
     size_t pkceResent;
 };
 
-void PrintTo(const SignInCase &signIn, std::ostream *stream)
-{
-    *stream << signIn.name;
-}
+using TestSupport::PrintTo;
 
 class SignInAfterRecreation : public HealthCheck, public testing::WithParamInterface<SignInCase>
 {
@@ -145,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(HealthCheck, SignInAfterRecreation,
                                          SignInCase{"AuthenticationAfterPkce", {"pkce", "authenticate"}, 1, 0},
                                          SignInCase{"LogoutAfterAuthentication", {"authenticate", "logout"}, 0, 0},
                                          SignInCase{"LogoutAfterPkce", {"pkce", "logout"}, 0, 0}),
-                         [](const testing::TestParamInfo<SignInCase> &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 TEST_F(HealthCheck, ARefusedLogoutKeepsTheSignIn)
 {

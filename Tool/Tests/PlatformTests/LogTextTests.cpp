@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Support/NamedRow.h>
+
 using Platform::LogText;
 
 namespace {
@@ -12,10 +14,7 @@ struct TailCase
     QByteArray tail;
 };
 
-void PrintTo(const TailCase &value, std::ostream *out)
-{
-    *out << value.name;
-}
+using TestSupport::PrintTo;
 
 class LogTextTails : public testing::TestWithParam<TailCase>
 {

@@ -4,6 +4,7 @@
 #include <Support/CapturingLogSink.h>
 #include <Support/SettingsSupport/MemoryStore.h>
 #include <Support/TemporaryMainBundle.h>
+#include <Support/NamedRow.h>
 
 #include <gtest/gtest.h>
 
@@ -36,10 +37,7 @@ struct LoadCase
     QStringList lines;
 };
 
-void PrintTo(const LoadCase &value, std::ostream *out)
-{
-    *out << value.name;
-}
+using TestSupport::PrintTo;
 
 class Loading : public testing::TestWithParam<LoadCase>
 {

@@ -2,6 +2,7 @@
 
 #include <Platform/UrlOpener.h>
 #include <Support/RecordingUrlOpener.h>
+#include <Support/NamedRow.h>
 
 #include <QList>
 #include <QStringList>
@@ -102,10 +103,7 @@ struct ServerLogCase
     const char *line;
 };
 
-void PrintTo(const ServerLogCase &example, std::ostream *out)
-{
-    *out << example.name;
-}
+using TestSupport::PrintTo;
 
 class ServerLog : public AgentNotifications, public testing::WithParamInterface<ServerLogCase>
 {
@@ -125,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ServerLog,
                                          ServerLogCase{"CredentialsMasked",
                                                        Json{{"event", "signed in"}, {"Access_Token", "secret-a"}, {"session", {{"REFRESHTOKEN", "secret-r"}}}},
                                                        R"(message: [ServerLog]:{"Access_Token":"******","event":"signed in","session":{"REFRESHTOKEN":"******"}})"}),
-                         [](const testing::TestParamInfo<ServerLogCase> &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 TEST_F(AgentNotifications, ServerLogWithoutParamsIsReportedOnStandardOutputOnly)
 {
@@ -208,10 +206,7 @@ struct OpenUrlCase
     const char *errorLine; // empty: nothing logged
 };
 
-void PrintTo(const OpenUrlCase &example, std::ostream *out)
-{
-    *out << example.name;
-}
+using TestSupport::PrintTo;
 
 class OpenUrl : public AgentNotifications, public testing::WithParamInterface<OpenUrlCase>
 {
@@ -255,4 +250,4 @@ INSTANTIATE_TEST_SUITE_P(
                     OpenUrlCase{"OtherScheme", "ssh://example.com", true, false, "not http or https (scheme \"ssh\")"},
                     OpenUrlCase{"Empty", "", true, false, ""},
                     OpenUrlCase{"NotAnAddress", "http://exa mple.com/", true, false, ""}),
-    [](const testing::TestParamInfo<OpenUrlCase> &info) { return std::string(info.param.name); });
+    TestSupport::RowName());

@@ -1,5 +1,7 @@
 #include "AgentConnectionFixture.h"
 
+#include <Support/NamedRow.h>
+
 namespace {
 
 Json agentRequest(Json id, const char *method, std::optional<Json> params)
@@ -76,6 +78,11 @@ std::string nameOf(LetGo letGo)
     return names[int(letGo)];
 }
 
+void PrintTo(LetGo letGo, std::ostream *out)
+{
+    *out << nameOf(letGo);
+}
+
 class ConsumerLettingGo : public AgentRequests, public testing::WithParamInterface<LetGo>
 {
 };
@@ -119,10 +126,7 @@ struct RelayCase
     bool relayed;
 };
 
-void PrintTo(const RelayCase &example, std::ostream *out)
-{
-    *out << example.name;
-}
+using TestSupport::PrintTo;
 
 class AgentRequestKinds : public AgentRequests, public testing::WithParamInterface<RelayCase>
 {
@@ -164,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RelayCase{"OtherMethodIsCustom", "ferrowin/confirm", Json{{"question", "continue?"}}, ServerRequest::Kind::custom, true},
                     RelayCase{"MethodNamedCustom", "custom", Json::array({1, 2}), ServerRequest::Kind::custom, true},
                     RelayCase{"OtherMethodWithoutParams", "ferrowin/confirm", std::nullopt, ServerRequest::Kind::custom, false}),
-    [](const testing::TestParamInfo<RelayCase> &info) { return std::string(info.param.name); });
+    TestSupport::RowName());
 
 TEST(ServerRequestTable, NamesTheTenStandardServerRequests)
 {

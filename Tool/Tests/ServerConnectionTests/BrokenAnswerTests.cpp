@@ -4,6 +4,8 @@
 #include <LspService/LanguageServer/JSONRPCProtocolError.h>
 #include <LspService/LogoutResponse.h>
 
+#include <Support/NamedRow.h>
+
 namespace {
 
 enum class Outcome { unsupportedVersion, decodingError, answered };
@@ -17,10 +19,7 @@ struct BrokenAnswer
     const char *version = ""; // the text an unsupportedVersion carries
 };
 
-void PrintTo(const BrokenAnswer &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using TestSupport::PrintTo;
 
 std::string framed(const std::vector<std::string> &messages)
 {
@@ -93,4 +92,4 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenAnswer{"NullId", {R"({"id":null,"result":{}})", answer}, Outcome::answered},
                     BrokenAnswer{"IdOfNoRequest", {R"({"jsonrpc":"1.0","id":7,"result":{}})", answer}, Outcome::answered},
                     BrokenAnswer{"RequestOfTheAgent", {R"({"jsonrpc":"1.0","id":1,"method":"workspace/configuration"})", answer}, Outcome::answered}),
-    [](const auto &info) { return std::string(info.param.name); });
+    TestSupport::RowName());

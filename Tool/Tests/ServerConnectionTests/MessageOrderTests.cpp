@@ -1,6 +1,7 @@
 #include "AgentConnectionFixture.h"
 
 #include <Support/AgentLinkSupport/ProcessExitPrinter.h>
+#include <Support/NamedRow.h>
 
 #include <QList>
 
@@ -21,10 +22,7 @@ struct OrderCase
     std::optional<ProcessExit> exit = std::nullopt;
 };
 
-void PrintTo(const OrderCase &example, std::ostream *out)
-{
-    *out << example.name;
-}
+using TestSupport::PrintTo;
 
 
 class MessageOrder : public AgentConnectionFixture, public testing::WithParamInterface<OrderCase>
@@ -71,4 +69,4 @@ INSTANTIATE_TEST_SUITE_P(
                                {"ferrowin/stream-completions", true},
                                {"textDocument/didClose", false}}},
                     OrderCase{"ShutdownThenExit", {{"shutdown", true}, {"exit", false}}, ProcessExit{0, false}}),
-    [](const testing::TestParamInfo<OrderCase> &info) { return std::string(info.param.name); });
+    TestSupport::RowName());

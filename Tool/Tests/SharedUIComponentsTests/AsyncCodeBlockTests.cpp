@@ -1,4 +1,5 @@
 #include <Support/ViewHarness.h>
+#include <Support/NamedRow.h>
 
 #include <SharedUIComponents/AsyncCodeBlock.h>
 
@@ -77,6 +78,8 @@ struct FirstRowCase
     QStringList panelLines;
 };
 
+using TestSupport::PrintTo;
+
 class AsyncCodeBlockRows : public ::testing::TestWithParam<FirstRowCase>
 {
 };
@@ -102,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstRowCase{"aFullyDimmedFirstLineLeavesThePanel", QStringLiteral("abc\ndef"), 3, true, false, true, true, {"def"}},
                       FirstRowCase{"aNegativeDimmedCountCountsAsNone", QStringLiteral("abc"), -2, false, true, false, false, {}},
                       FirstRowCase{"noLinesShowNothing", QStringLiteral("\n\n"), 0, true, false, false, false, {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    TestSupport::RowName());
 
 TEST_F(AsyncCodeBlockTest, theHintOpensByItselfForTheFirstMultiLineBlockOnly)
 {

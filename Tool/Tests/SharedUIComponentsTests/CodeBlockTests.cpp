@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Support/NamedRow.h>
+
 namespace {
 
 QFont codeFont()
@@ -46,6 +48,8 @@ struct CodeBlockCase
     QString columnLabel;
 };
 
+using TestSupport::PrintTo;
+
 class CodeBlockRows : public ::testing::TestWithParam<CodeBlockCase>
 {
 };
@@ -74,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         CodeBlockCase{"aNegativeIndentationPutsNothingBefore", QStringLiteral("abc"), -3, true, 0, {"abc"}, {"1"}, ""},
         CodeBlockCase{"numbersStartAfterTheStartIndex", QStringLiteral("a\nb"), 0, true, 9, {"a", "b"}, {"10", "11"}, ""},
         CodeBlockCase{"blankCodeShowsColumn41", QStringLiteral("  \n\n"), 0, true, 0, {"", "", ""}, {"1", "2", "3"}, "41"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    TestSupport::RowName());
 
 TEST(CodeBlock, coloursDeriveFromTheProposedColourButTheDotsKeepTheirs)
 {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Support/NamedRow.h>
+
 namespace {
 
 QFont codeFont()
@@ -52,6 +54,11 @@ struct LanguageNameCase
     const char *given;
     const char *used;
 };
+
+void PrintTo(const LanguageNameCase &example, std::ostream *out)
+{
+    *out << example.given;
+}
 
 class HighlightLanguageName : public ::testing::TestWithParam<LanguageNameCase>
 {
@@ -140,6 +147,8 @@ struct IndentationCase
     QStringList lines;
 };
 
+using TestSupport::PrintTo;
+
 class CommonIndentation : public ::testing::TestWithParam<IndentationCase>
 {
 };
@@ -164,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         IndentationCase{"emptyCodeIsAcceptedAtTheFirstCandidate", QString(), 40, {""}},
         IndentationCase{"aLineAsLongAsTheCandidateRefusesIt", QStringLiteral("    \n    b"), 4, {"", "b"}},
         IndentationCase{"eightSpacesEverywhere", QStringLiteral("        x\n        y"), 8, {"x", "y"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    TestSupport::RowName());
 
 TEST(CodeHighlighting, aTextEndingWithCrLfIsCutRightAfterEachCrLf)
 {

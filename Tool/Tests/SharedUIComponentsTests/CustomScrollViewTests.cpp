@@ -1,4 +1,5 @@
 #include <Support/ViewHarness.h>
+#include <Support/NamedRow.h>
 
 #include <SharedUIComponents/CustomScrollView.h>
 
@@ -47,6 +48,8 @@ struct HeightCase
     double idealHeight;
 };
 
+using TestSupport::PrintTo;
+
 class CustomScrollViewHeights : public CustomScrollViewTest, public ::testing::WithParamInterface<HeightCase>
 {
 };
@@ -62,7 +65,7 @@ TEST_P(CustomScrollViewHeights, areTheContentsButAtLeastTen)
 INSTANTIATE_TEST_SUITE_P(Cases, CustomScrollViewHeights,
                          ::testing::Values(HeightCase{"shortContent", {4}, 10}, HeightCase{"tallContent", {300}, 300},
                                            HeightCase{"rowsAddUp", {20, 20, 20}, 60}, HeightCase{"emptyContent", {}, 10}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 TEST_F(CustomScrollViewTest, aNewMeasureTakesEffectOneTurnLater)
 {

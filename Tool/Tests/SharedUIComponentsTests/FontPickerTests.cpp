@@ -30,6 +30,11 @@ struct SizeTextCase
     const char *size;
 };
 
+void PrintTo(const SizeTextCase &example, std::ostream *out)
+{
+    *out << example.points << "pt in " << QLocale(example.language, example.territory).name().toStdString();
+}
+
 class FontPickerSizeText : public ::testing::TestWithParam<SizeTextCase>
 {
 };

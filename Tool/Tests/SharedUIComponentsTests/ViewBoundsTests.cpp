@@ -1,4 +1,5 @@
 #include <Support/ViewHarness.h>
+#include <Support/NamedRow.h>
 
 #include <SharedUIComponents/AsyncCodeBlock.h>
 #include <SharedUIComponents/CodeBlock.h>
@@ -39,6 +40,8 @@ struct BoundsCase
     std::function<QRectF(const ViewHarness &)> area;
 };
 
+using TestSupport::PrintTo;
+
 std::optional<QRectF> itemRect(const ViewHarness &harness, const QString &name)
 {
     const QQuickItem *item = harness.items(name).value(0);
@@ -71,11 +74,6 @@ QRectF viewRect(const ViewHarness &harness)
 QRectF windowRect(const ViewHarness &harness)
 {
     return QRectF(QPointF(0, 0), harness.view.size());
-}
-
-void PrintTo(const BoundsCase &example, std::ostream *out)
-{
-    *out << example.name;
 }
 
 class ViewBounds : public ::testing::TestWithParam<BoundsCase>
@@ -131,4 +129,4 @@ INSTANTIATE_TEST_SUITE_P(
                        return block;
                    },
                    [](const ViewHarness &harness) { return popupRect(harness, QStringLiteral("keyHint")); }, windowRect}),
-    [](const auto &info) { return std::string(info.param.name); });
+    TestSupport::RowName());

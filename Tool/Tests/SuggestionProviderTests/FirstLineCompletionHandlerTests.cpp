@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Support/NamedRow.h>
+
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -19,10 +21,7 @@ struct HandlerCase
     std::vector<std::optional<QString>> results;
 };
 
-void PrintTo(const HandlerCase &handlerCase, std::ostream *out)
-{
-    *out << handlerCase.name;
-}
+using TestSupport::PrintTo;
 
 // A suggestion as the suggestion service makes it: at the cursor, its range the agent's.
 CodeSuggestion suggestionAt(Position cursor, size_t index, const QString &text)
@@ -88,7 +87,7 @@ TEST_P(FirstLineCompletionHandlerTable, ReplacesTheCursorLineUpToTheCursor)
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstLineCompletionHandler, FirstLineCompletionHandlerTable, testing::ValuesIn(handlerCases),
-                         [](const testing::TestParamInfo<HandlerCase> &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 } // namespace
 

@@ -8,6 +8,11 @@ struct HexCase
     Color color;
 };
 
+void PrintTo(const HexCase &example, std::ostream *out)
+{
+    *out << '"' << example.text << '"';
+}
+
 class ColorHex : public ::testing::TestWithParam<HexCase>
 {
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Support/NamedRow.h>
+
 namespace {
 
 using nlohmann::json;
@@ -35,6 +37,8 @@ struct DecodingCase
     std::optional<std::optional<qint64>> limit; // none: decoding fails
 };
 
+using TestSupport::PrintTo;
+
 class EditorContentDecoding : public testing::TestWithParam<DecodingCase>
 {
 };
@@ -59,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodingCase{"TabSizeMissing", [](json &text) { text.erase("tabSize"); }, std::nullopt},
                     DecodingCase{"TabUseNotBoolean", [](json &text) { text["usesTabsForIndentation"] = 1; }, std::nullopt},
                     DecodingCase{"SelectionsMissing", [](json &text) { text.erase("selections"); }, std::nullopt}),
-    [](const auto &info) { return std::string(info.param.name); });
+    TestSupport::RowName());
 
 TEST(UpdatedContentRecord, AnAbsentSelectionIsLeftOutAndReadsBackAsNone)
 {
@@ -106,6 +110,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SelectionCase{"TwoLinesKeepTheirEndings", {QStringLiteral("ab\n"), QStringLiteral("cd\n")}, {{0, 1}, {1, 1}}, QStringLiteral("b\nc")},
                     // "中文" are one unit each, the emoji two (a surrogate pair).
                     SelectionCase{"CjkAndEmoji", {QStringLiteral("中文😀x")}, {{0, 1}, {0, 4}}, QStringLiteral("文😀")}),
-    [](const auto &info) { return std::string(info.param.name); });
+    TestSupport::RowName());
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <XPCShared/XPCCommunicationBridge.h>
 #include <XPCShared/XPCService.h>
 
+#include <Support/NamedRow.h>
+
 namespace {
 
 using Fake = TestSupport::FakeBackgroundService;
@@ -33,6 +35,8 @@ struct EndpointCase
     bool usable;
 };
 
+using TestSupport::PrintTo;
+
 class ListenerEndpointTest : public testing::TestWithParam<EndpointCase>
 {
 };
@@ -52,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListenerEndpointTest,
                                          EndpointCase{"Empty", QStringLiteral(""), false},
                                          EndpointCase{"EmptyElement", QStringLiteral(":1..2"), false},
                                          EndpointCase{"SingleElement", QStringLiteral(":1"), false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 TEST(ListenerEndpointTest, IsNotUsableWithoutABus)
 {

@@ -9,6 +9,8 @@
 #include <XPCShared/XPCConnectionError.h>
 #include <XPCShared/XPCReplyError.h>
 
+#include <Support/NamedRow.h>
+
 namespace {
 
 using Json = nlohmann::json;
@@ -30,6 +32,8 @@ struct ReplyCase
     std::string expected;
     Json sentArguments = Json::array();
 };
+
+using TestSupport::PrintTo;
 
 class ReplyMapping : public ExtensionServiceTest, public testing::WithParamInterface<ReplyCase>
 {
@@ -135,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReplyCase{"CheckUpdate", "checkUpdateWithReply", Json::array(), checkUpdate, "done"},
                     ReplyCase{"ToggleRealtimeSuggestion", "toggleRealtimeSuggestionWithReply", Json::array(), toggle, "done"},
                     ReplyCase{"PostNotification", "postNotificationWithName", Json::array(), notification, "done", {"Refresh"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    TestSupport::RowName());
 
 TEST_F(ExtensionServiceTest, AReplyValueOfAnotherTypeFailsTheCall)
 {

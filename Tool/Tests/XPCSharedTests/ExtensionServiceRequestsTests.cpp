@@ -1,4 +1,5 @@
 #include <Support/AwaitHelpers.h>
+#include <Support/NamedRow.h>
 
 #include <XPCShared/ExtensionServiceRequestType.h>
 #include <XPCShared/ExtensionServiceRequests.h>
@@ -66,6 +67,8 @@ struct AnswerCase
     QByteArray answer;
 };
 
+using TestSupport::PrintTo;
+
 class RequestDispatch : public testing::TestWithParam<AnswerCase>
 {
 };
@@ -85,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RequestDispatch,
                                          AnswerCase{"OpenWithArray", QStringLiteral("OpenExtensionManager"), "[1, 2]", "{}"},
                                          AnswerCase{"ServicesWithObject", QStringLiteral("GetExtensionSuggestionServices"), "{\"x\": 1}", "[]"},
                                          AnswerCase{"ServicesWithNull", QStringLiteral("GetExtensionSuggestionServices"), "null", "[]"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 TEST(RequestDispatch, AnotherEndpointLeavesTheReplyAloneAndNoneMatchingIsNotHandled)
 {

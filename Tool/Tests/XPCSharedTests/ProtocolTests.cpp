@@ -1,6 +1,7 @@
 #include <Support/AwaitHelpers.h>
 #include <Support/FakeBackgroundServices/FakeBackgroundService.h>
 #include <Support/FakeBackgroundServices/TestBus.h>
+#include <Support/NamedRow.h>
 
 #include <XPCShared/XPCProtocol.h>
 
@@ -40,6 +41,8 @@ struct ProtocolCase
     int methodCount;
 };
 
+using TestSupport::PrintTo;
+
 class ServedProtocol : public testing::TestWithParam<ProtocolCase>
 {
 };
@@ -73,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServedProtocol,
                                                       QStringLiteral("XPCServiceProtocol.xml"), 25},
                                          ProtocolCase{"CommunicationBridge", FakeBackgroundService::Role::bridge,
                                                       QStringLiteral("CommunicationBridgeXPCServiceProtocol.xml"), 3}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 TEST(ServedProtocol, ACallWhoseArgumentsDoNotMatchTheProtocolIsRefused)
 {

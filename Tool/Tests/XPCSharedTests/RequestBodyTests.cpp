@@ -1,4 +1,5 @@
 #include <Support/AwaitHelpers.h>
+#include <Support/NamedRow.h>
 
 #include <XPCShared/ExtensionServiceRequestType.h>
 #include <XPCShared/ExtensionServiceRequests.h>
@@ -17,6 +18,8 @@ struct BodyCase
     const char *name;
     QByteArray body;
 };
+
+using TestSupport::PrintTo;
 
 class RefusedRequestBody : public testing::TestWithParam<BodyCase>
 {
@@ -57,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedRequestBody,
                                          BodyCase{"TruncatedLiteral", QByteArray(R"({"SECRET":tru)")},
                                          BodyCase{"UnterminatedText", QByteArray(R"(["SECRET)")},
                                          BodyCase{"Empty", QByteArray()}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 struct OffsetCase
 {
@@ -84,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, JsonBodyRefusal,
                          testing::Values(OffsetCase{"NulBehindTheValue", QByteArray("[1] \0x", 6), "bytes follow the value at byte 4"},
                                          OffsetCase{"NulInsideAText", QByteArray("[\"a\0\"]", 6), "parse error 101 at byte 4"},
                                          OffsetCase{"CutShort", QByteArray(R"({"a":tru)"), "parse error 101 at byte 9"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         TestSupport::RowName());
 
 TEST(JsonBody, ReadsAValueWithWhitespaceAroundAndDecodesItsType)
 {
