@@ -43,13 +43,27 @@ QString sampleText(const Sample &sample)
     return lines.first(200).join(u'\n') + u'\n';
 }
 
-double residentMegabytes()
+// Resident memory from /proc/self/status: the engine's own (anonymous) pages, and the pages of
+// files it maps, mostly the engine library's code and data, which processes share.
+struct Resident
 {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    double anonymousMB = 0;
+    double fileMB = 0;
+};
+
+Resident resident()
+{
+    std::ifstream status("/proc/self/status");
+    Resident found;
+    std::string key;
+    double kilobytes = 0;
+    while (status >> key) {
+        if (key == "RssAnon:" && status >> kilobytes)
+            found.anonymousMB = kilobytes / 1024.0;
+        else if (key == "RssFile:" && status >> kilobytes)
+            found.fileMB = kilobytes / 1024.0;
+    }
+    return found;
 }
 
 // The resident memory that loading an engine and highlighting the Swift sample once adds: the
@@ -60,20 +74,23 @@ void BM_EngineResidentMemory(benchmark::State &state)
 {
     const QString code = sampleText(samples[0]);
     const auto loadAndHighlight = [&] {
-        const double before = residentMegabytes();
+        const Resident before = resident();
         benchmark::DoNotOptimize(HighlightJs::forThisThread()->highlightHtml(code, QStringLiteral("swift")));
-        return residentMegabytes() - before;
+        const Resident after = resident();
+        return Resident{after.anonymousMB - before.anonymousMB, after.fileMB - before.fileMB};
     };
-    double first = 0;
-    double next = 0;
+    Resident first;
+    Resident next;
     for (auto _ : state) {
         std::thread([&] {
             first = loadAndHighlight();
             std::thread([&] { next = loadAndHighlight(); }).join();
         }).join();
     }
-    state.counters["firstEngineMB"] = first;
-    state.counters["nextEngineMB"] = next;
+    state.counters["firstEngineMB"] = first.anonymousMB + first.fileMB;
+    state.counters["firstEngineAnonMB"] = first.anonymousMB;
+    state.counters["firstEngineFileMB"] = first.fileMB;
+    state.counters["nextEngineMB"] = next.anonymousMB + next.fileMB;
 }
 BENCHMARK(BM_EngineResidentMemory)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 

@@ -8,7 +8,8 @@ ours = json.load(open(sys.argv[1]))
 node = json.load(open(sys.argv[2]))
 runs = ours["benchmarks"]
 # The engine's memory is measured once per process, never repeated.
-counters = {key: run[key] for run in runs for key in ("firstEngineMB", "nextEngineMB") if key in run}
+counters = {key: run[key] for run in runs for key in ("firstEngineMB", "firstEngineAnonMB", "firstEngineFileMB", "nextEngineMB")
+            if key in run}
 if any(run.get("aggregate_name") == "median" for run in runs):
     runs = [run for run in runs if run.get("aggregate_name") == "median"]
 times = {(run["name"].split("/")[0], run.get("label", "")): run["real_time"] for run in runs}
@@ -23,5 +24,6 @@ load = [time for (name, _), time in times.items() if name == "BM_FirstLoadAndHig
 if load:
     print(f"first load and highlight on a new thread: {load[0]:.0f} ms")
 if counters:
-    print(f"resident memory added: first engine {counters['firstEngineMB']:.1f} MB, "
+    print(f"resident memory added: first engine {counters['firstEngineMB']:.1f} MB "
+          f"({counters['firstEngineAnonMB']:.1f} MB its own, {counters['firstEngineFileMB']:.1f} MB of mapped files), "
           f"another engine {counters['nextEngineMB']:.1f} MB")
