@@ -91,12 +91,7 @@ void MainView::setShowLogout(bool shown)
 
 bool MainView::badgeOn() const
 {
-    return isBadgeOn(isLogin(), status_->serviceIsStart(), status_->serviceIsAccess());
-}
-
-bool MainView::isBadgeOn(bool isLogin, bool serviceIsStart, bool serviceIsAccess)
-{
-    return isLogin && serviceIsStart && serviceIsAccess;
+    return isLogin() && status_->serviceIsStart() && status_->serviceIsAccess();
 }
 
 QString MainView::hostAppName() const

@@ -50,7 +50,6 @@ public:
     void setShowLogout(bool shown);
     ServiceStatusMonitor *status() const { return status_; }
     bool badgeOn() const;
-    static bool isBadgeOn(bool isLogin, bool serviceIsStart, bool serviceIsAccess);
     QString hostAppName() const;
     QString appVersion() const;
 

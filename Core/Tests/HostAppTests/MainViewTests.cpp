@@ -19,21 +19,25 @@ struct BadgeCase
 {
     const char *name;
     bool isLogin;
-    bool serviceIsStart;
-    bool serviceIsAccess;
+    bool running;
+    bool permitted;
     bool on;
 };
 
 using TestSupport::PrintTo;
 
-class Badge : public testing::TestWithParam<BadgeCase>
+class Badge : public HostAppTest, public testing::WithParamInterface<BadgeCase>
 {
 };
 
 TEST_P(Badge, IsOnOnlyWhenSignedInRunningAndPermitted)
 {
     const BadgeCase &badge = GetParam();
-    EXPECT_EQ(MainView::isBadgeOn(badge.isLogin, badge.serviceIsStart, badge.serviceIsAccess), badge.on);
+    sharedUserDefaults()->set(badge.isLogin, &UserDefaultPreferenceKeys::isLogin);
+    scriptService({{"getXPCServiceAccessibilityPermissionWithReply", {{"reply", {badge.permitted}}}}});
+    auto window = windowWithService(badge.running);
+    ASSERT_EQ(window->status()->serviceIsAccess(), badge.permitted);
+    EXPECT_EQ(window->badgeOn(), badge.on);
 }
 
 INSTANTIATE_TEST_SUITE_P(TruthTable, Badge,
