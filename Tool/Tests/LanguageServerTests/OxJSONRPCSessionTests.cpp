@@ -4,6 +4,7 @@
 #include <LspService/LanguageServer/JSONCodingError.h>
 #include <LspService/LanguageServer/JSONRPCProtocolError.h>
 #include <LspService/LanguageServer/SecretMasking.h>
+#include <Support/AgentLinkSupport/OxJSONRPCSessionTestAccess.h>
 #include <Support/CapturingLogSink.h>
 #include <Support/NamedRow.h>
 
@@ -73,7 +74,7 @@ TEST_F(SessionTest, IdsStartAtOneAndKeepCountingAfterAFailedSend)
     EXPECT_EQ(session->id(), 1);
     agent.failWrites(pipeBroken());
     auto failed = session->sendDataRequest(json::object(), "first");
-    EXPECT_EQ(session->waitingRequestKeys(), QStringList{"1"});
+    EXPECT_EQ(OxJSONRPCSessionTestAccess::waitingRequestKeys(*session), QStringList{"1"});
     EXPECT_THROW(TestSupport::await(std::move(failed)), std::runtime_error);
     EXPECT_EQ(session->id(), 2);
 
@@ -82,7 +83,7 @@ TEST_F(SessionTest, IdsStartAtOneAndKeepCountingAfterAFailedSend)
     EXPECT_EQ(waitForWritten(1), (json{{"jsonrpc", "2.0"}, {"id", 2}, {"method", "second"}, {"params", json::object()}}));
     agent.send(response(2, "done"));
     EXPECT_EQ(TestSupport::await(std::move(second)).id, JSONId(2));
-    EXPECT_TRUE(session->waitingRequestKeys().isEmpty());
+    EXPECT_TRUE(OxJSONRPCSessionTestAccess::waitingRequestKeys(*session).isEmpty());
 }
 
 TEST_F(SessionTest, AResponseWhoseIdIsTextAnswersTheRequestWithThatNumber)
@@ -96,7 +97,7 @@ TEST_F(SessionTest, AResponseWhoseIdIsTextAnswersTheRequestWithThatNumber)
     const UntypedResponse received = TestSupport::await(std::move(second));
     EXPECT_EQ(received.id, JSONId(QStringLiteral("2")));
     EXPECT_EQ(json::parse(received.data.toStdString()), answer);
-    EXPECT_EQ(session->waitingRequestKeys(), QStringList{"1"});
+    EXPECT_EQ(OxJSONRPCSessionTestAccess::waitingRequestKeys(*session), QStringList{"1"});
 
     agent.send(response(1, nullptr));
     EXPECT_EQ(TestSupport::await(std::move(first)).id, JSONId(1));
@@ -142,7 +143,7 @@ TEST_F(SessionTest, AnErrorWithANullIdIsAnEventAndTheRequestKeepsWaiting)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), -32700);
     EXPECT_EQ(error->message(), "Parse error");
-    EXPECT_EQ(session->waitingRequestKeys(), QStringList{"1"});
+    EXPECT_EQ(OxJSONRPCSessionTestAccess::waitingRequestKeys(*session), QStringList{"1"});
 
     agent.send(response(1, true));
     EXPECT_EQ(TestSupport::await(std::move(call)).id, JSONId(1));
@@ -194,11 +195,11 @@ TEST_F(SessionTest, TheChannelsEndFailsWaitingAndLaterCallsButKeepsTheEventStrea
     EXPECT_EQ(transportErrorOf(std::move(first)), Kind::dataStreamClosed);
     EXPECT_EQ(transportErrorOf(std::move(second)), Kind::dataStreamClosed);
     EXPECT_TRUE(session->channelClosed());
-    EXPECT_TRUE(session->waitingRequestKeys().isEmpty());
+    EXPECT_TRUE(OxJSONRPCSessionTestAccess::waitingRequestKeys(*session).isEmpty());
 
     EXPECT_EQ(transportErrorOf(session->sendDataRequest(json::object(), "later")), Kind::dataStreamClosed);
     EXPECT_EQ(session->id(), 3);
-    EXPECT_TRUE(session->waitingRequestKeys().isEmpty());
+    EXPECT_TRUE(OxJSONRPCSessionTestAccess::waitingRequestKeys(*session).isEmpty());
     EXPECT_EQ(transportErrorOf(session->sendNotification(json::object(), "textDocument/didClose")), Kind::dataStreamClosed);
 
     TestSupport::await(std::get<SessionEvent::Request>(request->value).reply(json::object()));
@@ -233,7 +234,7 @@ TEST_F(SessionTest, AWriteErrorReachesItsCallerOnceAndALateAnswerIsUnexpected)
     } catch (const std::runtime_error &error) {
         EXPECT_STREQ(error.what(), "pipe broken");
     }
-    EXPECT_TRUE(session->waitingRequestKeys().isEmpty());
+    EXPECT_TRUE(OxJSONRPCSessionTestAccess::waitingRequestKeys(*session).isEmpty());
 
     agent.send(response(1, nullptr));
     const auto error = errorOf<ProtocolTransportError>(nextEvent());
@@ -286,20 +287,20 @@ TEST_F(SessionTest, TheChannelClosingBeforeTheSendTaskRunsFailsTheRequestOnce)
     RecordingResponder responder;
     agent.closeOutput();
     session->sendDataRequest(json::object(), "first", responder.responder());
-    EXPECT_EQ(session->waitingRequestKeys(), QStringList{"1"});
+    EXPECT_EQ(OxJSONRPCSessionTestAccess::waitingRequestKeys(*session), QStringList{"1"});
 
     ASSERT_TRUE(TestSupport::waitUntil([&] { return *responder.calls == 1; }));
     EXPECT_EQ(responder.transportError(), Kind::dataStreamClosed);
-    EXPECT_TRUE(session->waitingRequestKeys().isEmpty());
+    EXPECT_TRUE(OxJSONRPCSessionTestAccess::waitingRequestKeys(*session).isEmpty());
 
     // After the close is known, the responder form still takes an id and then fails the request.
     RecordingResponder later;
     session->sendDataRequest(json::object(), "later", later.responder());
     EXPECT_EQ(session->id(), 3);
-    EXPECT_EQ(session->waitingRequestKeys(), QStringList{"2"});
+    EXPECT_EQ(OxJSONRPCSessionTestAccess::waitingRequestKeys(*session), QStringList{"2"});
     ASSERT_TRUE(TestSupport::waitUntil([&] { return *later.calls == 1; }));
     EXPECT_EQ(later.transportError(), Kind::dataStreamClosed);
-    EXPECT_TRUE(session->waitingRequestKeys().isEmpty());
+    EXPECT_TRUE(OxJSONRPCSessionTestAccess::waitingRequestKeys(*session).isEmpty());
     EXPECT_TRUE(agent.written().isEmpty());
     EXPECT_EQ(*responder.calls, 1);
 }
@@ -318,7 +319,7 @@ TEST_F(SessionTest, ParamsThatCannotBeEncodedFailTheRequestWithoutALogLine)
         }
     }
     EXPECT_TRUE(log->messagesContaining("LSP sendDataRequest: ").isEmpty());
-    EXPECT_TRUE(session->waitingRequestKeys().isEmpty());
+    EXPECT_TRUE(OxJSONRPCSessionTestAccess::waitingRequestKeys(*session).isEmpty());
     EXPECT_TRUE(agent.written().isEmpty());
 
     agent.send(response(1, nullptr));
@@ -331,12 +332,13 @@ TEST(SessionIdCounter, AnExhaustedCounterRefusesTheRequestAtOnce)
 {
     TestSupport::InMemoryChannelPair agent;
     const qint64 max = std::numeric_limits<qint64>::max();
-    auto session = OxJSONRPCSession::create(agent.channel(), max - 1);
+    auto session = OxJSONRPCSession::create(agent.channel());
+    OxJSONRPCSessionTestAccess::setNextRequestId(*session, max - 1);
 
     auto last = session->sendDataRequest(json::object(), "last");
     EXPECT_EQ(transportErrorOf(session->sendDataRequest(json::object(), "refused")), Kind::abandonedRequest);
     EXPECT_EQ(session->id(), max);
-    EXPECT_EQ(session->waitingRequestKeys(), QStringList{QString::number(max - 1)});
+    EXPECT_EQ(OxJSONRPCSessionTestAccess::waitingRequestKeys(*session), QStringList{QString::number(max - 1)});
 
     ASSERT_TRUE(TestSupport::waitUntil([&] { return agent.written().size() == 1; }));
     EXPECT_EQ(agent.writtenJson().front()["id"], max - 1);
@@ -520,7 +522,7 @@ TEST_F(SessionTest, ACancelledRequestsWaiterEndsAtOnceAndItsLateAnswerIsDropped)
 {
     StartedRequest<json> started = session->startRequest<json>("ferrowin/stream-completions", json::object());
     EXPECT_EQ(started.handle.id(), 1);
-    EXPECT_EQ(session->waitingRequestKeys(), QStringList{"1"});
+    EXPECT_EQ(OxJSONRPCSessionTestAccess::waitingRequestKeys(*session), QStringList{"1"});
 
     // Cancelled before the request went out: the request still goes first.
     QCoro::Task<void> cancelled = started.handle.cancel();
@@ -528,7 +530,7 @@ TEST_F(SessionTest, ACancelledRequestsWaiterEndsAtOnceAndItsLateAnswerIsDropped)
     TestSupport::await(std::move(cancelled));
     EXPECT_EQ(waitForWritten(2), (json{{"jsonrpc", "2.0"}, {"method", "$/cancelRequest"}, {"params", {{"id", 1}}}}));
     EXPECT_EQ(agent.writtenJson().front()["method"], "ferrowin/stream-completions");
-    EXPECT_TRUE(session->waitingRequestKeys().isEmpty());
+    EXPECT_TRUE(OxJSONRPCSessionTestAccess::waitingRequestKeys(*session).isEmpty());
 
     // The agent answers all the same; only a second answer is unexpected.
     agent.send(json{{"jsonrpc", "2.0"}, {"id", 1}, {"error", {{"code", -32800}, {"message", "Request cancelled"}}}});

@@ -3,6 +3,7 @@
 #include <LspService/LanguageServer/JSONCodingError.h>
 #include <LspService/LanguageServer/JSONRPCProtocolError.h>
 #include <LspService/LogoutResponse.h>
+#include <Support/AgentLinkSupport/OxJSONRPCSessionTestAccess.h>
 
 #include <Support/NamedRow.h>
 
@@ -78,7 +79,7 @@ TEST_P(BrokenAnswers, EndTheRequestTheyNameWithTheirError)
         EXPECT_TRUE(TestSupport::await(std::move(request)).result);
         break;
     }
-    EXPECT_TRUE(connection->session()->waitingRequestKeys().isEmpty());
+    EXPECT_TRUE(OxJSONRPCSessionTestAccess::waitingRequestKeys(*connection->session()).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 #include "AgentConnectionFixture.h"
 
 #include <LspService/CompletionsResponse.h>
+#include <Support/AgentLinkSupport/OxJSONRPCSessionTestAccess.h>
 
 using Kind = ProtocolTransportError::Kind;
 using RequestCancellation = AgentConnectionFixture;
@@ -46,7 +47,7 @@ TEST_F(RequestCancellation, AHandleCancelsNothingOnTheConnectionThatReplacedItsO
     StartedRequest<CompletionsResponse> current = connection->startRequest<CompletionsResponse>(completionsAt(2));
     ASSERT_EQ(current.handle.id(), old.handle.id());
     TestSupport::await(old.handle.cancel());
-    EXPECT_EQ(connection->session()->waitingRequestKeys(), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(OxJSONRPCSessionTestAccess::waitingRequestKeys(*connection->session()), QStringList{QStringLiteral("1")});
 }
 
 TEST_F(RequestCancellation, NoRequestStartsOnceTheAgentsOutputHasEnded)

@@ -6,6 +6,7 @@
 #include <LspService/LanguageServer/LinkUsageError.h>
 #include <Support/AgentLinkSupport/InMemoryChannelPair.h>
 #include <Support/AgentLinkSupport/LinkUsageChecks.h>
+#include <Support/AgentLinkSupport/OxJSONRPCSessionTestAccess.h>
 
 #include <functional>
 #include <optional>
@@ -41,7 +42,6 @@ TEST_F(AgentLinkThreads, TheLinksObjectsRefuseCallsFromAnotherThreadAndGoOnServi
          [&] { return usageErrorOf([&] { session->sendDataRequest(nlohmann::json::object(), QStringLiteral("m"), [](ResponderOutcome) {}); }); }},
         {"OxJSONRPCSession::sendNotification", [&] { return usageErrorOf([&] { return session->sendNotification(QStringLiteral("m")); }); }},
         {"OxJSONRPCSession::eventSequence", [&] { return usageErrorOf([&] { (void)session->eventSequence(); }); }},
-        {"OxJSONRPCSession::waitingRequestKeys", [&] { return usageErrorOf([&] { (void)session->waitingRequestKeys(); }); }},
         {"OxJSONRPCSession::channelClosed", [&] { return usageErrorOf([&] { (void)session->channelClosed(); }); }},
         {"FramedDataChannel::write", [&] { return usageErrorOf([&] { return framed->write("{}"); }); }},
         {"FramedDataChannel::incoming", [&] { return usageErrorOf([&] { (void)framed->incoming(); }); }},
@@ -64,7 +64,7 @@ TEST_F(AgentLinkThreads, TheLinksObjectsRefuseCallsFromAnotherThreadAndGoOnServi
     }
 
     // Nothing of it reached the agent or the link's state.
-    EXPECT_EQ(session->waitingRequestKeys(), QStringList());
+    EXPECT_EQ(OxJSONRPCSessionTestAccess::waitingRequestKeys(*session), QStringList());
     EXPECT_TRUE(agentProcess->isRunning());
     EXPECT_NO_THROW(TestSupport::await(connection->sendRequest<nlohmann::json>(request)));
     EXPECT_EQ(received([](const Json &message) { return message.is_object() && message.contains("method"); }).size(), 1u);

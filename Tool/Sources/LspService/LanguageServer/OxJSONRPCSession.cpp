@@ -41,15 +41,15 @@ QString OxJSONRPCSession::readableTypeName(const std::type_info &type)
     return name.startsWith(QLatin1String("nlohmann::")) ? QStringLiteral("JSONValue") : name;
 }
 
-std::shared_ptr<OxJSONRPCSession> OxJSONRPCSession::create(std::shared_ptr<DataChannel> channel, qint64 firstRequestId)
+std::shared_ptr<OxJSONRPCSession> OxJSONRPCSession::create(std::shared_ptr<DataChannel> channel)
 {
-    std::shared_ptr<OxJSONRPCSession> session(new OxJSONRPCSession(channel, firstRequestId));
+    std::shared_ptr<OxJSONRPCSession> session(new OxJSONRPCSession(channel));
     startDetached(readChannel(session, channel));
     return session;
 }
 
-OxJSONRPCSession::OxJSONRPCSession(std::shared_ptr<DataChannel> channel, qint64 firstRequestId)
-    : channel_(std::move(channel)), events_(std::make_shared<AsyncStream<SessionEvent>>()), nextId_(firstRequestId)
+OxJSONRPCSession::OxJSONRPCSession(std::shared_ptr<DataChannel> channel)
+    : channel_(std::move(channel)), events_(std::make_shared<AsyncStream<SessionEvent>>())
 {
 }
 

@@ -18,7 +18,6 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
-#include <QStringList>
 #include <QtGlobal>
 
 #include <nlohmann/json.hpp>
@@ -49,9 +48,8 @@
 class OxJSONRPCSession : public std::enable_shared_from_this<OxJSONRPCSession>
 {
 public:
-    // Starts reading the channel at once. firstRequestId is the id of the first request (tests
-    // start near the end of the range).
-    static std::shared_ptr<OxJSONRPCSession> create(std::shared_ptr<DataChannel> channel, qint64 firstRequestId = 1);
+    // Starts reading the channel at once.
+    static std::shared_ptr<OxJSONRPCSession> create(std::shared_ptr<DataChannel> channel);
     ~OxJSONRPCSession();
 
     OxJSONRPCSession(const OxJSONRPCSession &) = delete;
@@ -76,12 +74,6 @@ public:
     {
         affinity_.check();
         return channelClosed_;
-    }
-    // The keys of the requests that wait for their outcome.
-    QStringList waitingRequestKeys() const
-    {
-        affinity_.check();
-        return responders_.keys();
     }
     // Completes once the peer's output has ended (channelClosed()), or the session is released;
     // at once when it has. The link is then dead, whether the agent's process runs or not.
@@ -146,7 +138,10 @@ public:
     QCoro::Task<void> cancelRequest(qint64 id);
 
 private:
-    explicit OxJSONRPCSession(std::shared_ptr<DataChannel> channel, qint64 firstRequestId);
+    // Defined with the tests, which look at the waiting requests and move the id counter.
+    friend struct OxJSONRPCSessionTestAccess;
+
+    explicit OxJSONRPCSession(std::shared_ptr<DataChannel> channel);
 
     struct RequestEnvelope
     {
@@ -215,7 +210,7 @@ private:
     QHash<QString, Responder> responders_;
     // Cancelled requests whose answer may still come.
     QSet<QString> cancelledKeys_;
-    qint64 nextId_;
+    qint64 nextId_ = 1;
     bool channelClosed_ = false;
     // Opened (with true) once the channel has closed or the session is released.
     Latch<bool> closed_;
