@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentFiles.h"
+#include "LspServiceTestAccess.h"
 
 #include <LspService/DocumentManager.h>
 #include <LspService/LspService.h>
@@ -85,12 +86,30 @@ public:
         return lines;
     }
 
+    // The agent's process and the connection to it, as the controller has them now; absent only
+    // before start-up.
+    std::shared_ptr<ProcessChannel> agentProcess() const { return LspServiceTestAccess::process(*service); }
+    std::shared_ptr<OxServerConnection> agentConnection() const { return LspServiceTestAccess::server(*service); }
+
+    // Kills the agent; true once its link has seen the end.
+    [[nodiscard]] bool killAgent() const
+    {
+        agentProcess()->kill();
+        return waitUntil([this] { return agentConnection()->session()->channelClosed(); });
+    }
+
+    // Waits until a running agent other than the one given is in place.
+    void waitForAgentReplacing(const std::shared_ptr<ProcessChannel> &old) const
+    {
+        waitUntil([&] { return agentProcess() != old && agentProcess()->isRunning(); });
+    }
+
     // Kills the agent and waits until the health check has put a running one in its place.
     void killAgentAndAwaitNewOne() const
     {
-        const std::shared_ptr<ProcessChannel> killed = service->process();
+        const std::shared_ptr<ProcessChannel> killed = agentProcess();
         killed->kill();
-        waitUntil([&] { return service->process() != killed && service->process()->isRunning(); });
+        waitForAgentReplacing(killed);
     }
 
     ScopedLogCapture log;

@@ -71,13 +71,10 @@ public:
     // runs again afterwards, also when the new agent could not be started.
     QCoro::Task<void> reOpenLsp() override;
 
-    // The id of the latest completion request (1 before the first).
-    qint64 lastRequestId() const { return lastRequestId_; }
-    // The agent's process; absent only before start-up.
-    std::shared_ptr<ProcessChannel> process() const { return process_; }
-    std::shared_ptr<OxServerConnection> server() const { return server_; }
-
 private:
+    // Defined with the tests, which reach the agent's process and connection through it.
+    friend struct LspServiceTestAccess;
+
     explicit LspService(LspServiceOptions options);
     static std::shared_ptr<LspService> make(LspServiceOptions options);
 

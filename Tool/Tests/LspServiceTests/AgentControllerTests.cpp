@@ -43,7 +43,7 @@ protected:
 TEST_F(AgentController, StartingSendsNothingToTheAgent)
 {
     startController();
-    EXPECT_TRUE(service->process()->isRunning());
+    EXPECT_TRUE(agentProcess()->isRunning());
     await(service->checkUpdate(false));
     EXPECT_EQ(methodsReceived(), std::vector<std::string>{"ferrowin/check_update"});
     EXPECT_EQ(logLines(Platform::OsLogType::Info), (QStringList{QStringLiteral("platform") + AgentLocation::architecture(AgentLocation::machineName()), QStringLiteral("Lsp start health loop")}));
@@ -158,9 +158,11 @@ TEST_F(AgentController, EachCompletionCancelsTheIdThePreviousOneTook)
     EXPECT_EQ(plain(cancels[0]["params"]), (nlohmann::json{{"id", 1}}));
     EXPECT_EQ(cancels[1]["params"]["id"], completions[0]["id"]);
     EXPECT_NE(cancels[1]["params"]["id"], agent.receivedMessages("ferrowin/authentication").at(0)["id"]);
-    EXPECT_EQ(service->lastRequestId(), completions[1]["id"].get<qint64>());
     const std::vector<std::string> order = methodsReceived();
     EXPECT_LT(std::find(order.begin(), order.end(), "$/cancelRequest"), std::find(order.begin(), order.end(), "ferrowin/stream-completions"));
+    // The next cancellation names the latest completion.
+    await(service->cancelRequest());
+    EXPECT_EQ(received("$/cancelRequest").back()["params"]["id"], completions[1]["id"]);
 }
 
 // The previous completion still waits for its answer: cancelling it ends its wait at once.
@@ -184,8 +186,7 @@ TEST_F(AgentController, ANewCompletionEndsTheWaitOfThePreviousOne)
 TEST_F(AgentController, CancellingAfterTheAgentExitedLogsOneErrorLine)
 {
     startController();
-    service->process()->kill();
-    TestSupport::waitUntil([this] { return service->server()->session()->channelClosed(); });
+    ASSERT_TRUE(killAgent());
     log->clear();
     EXPECT_NO_THROW(await(service->cancelRequest()));
     const QStringList errors = logLines(Platform::OsLogType::Error);
@@ -215,9 +216,9 @@ TEST_F(AgentController, TheUpdateCheckGivesWhatTheAgentLastAnnounced)
 TEST_F(AgentController, StoppingWaitsForTheAgentsExitAndStopsTheHealthCheck)
 {
     startController();
-    const std::shared_ptr<ProcessChannel> process = service->process();
+    const std::shared_ptr<ProcessChannel> process = agentProcess();
     await(service->stopLsp());
     EXPECT_FALSE(process->isRunning());
-    EXPECT_EQ(service->process(), process) << "nothing starts a new agent";
+    EXPECT_EQ(agentProcess(), process) << "nothing starts a new agent";
     EXPECT_NO_THROW(await(service->stopLsp())) << "stopping a stopped agent";
 }

@@ -57,7 +57,7 @@ TEST_F(HealthCheck, TheFirstCheckComesOnePeriodAfterStartUp)
     QElapsedTimer sinceStart;
     sinceStart.start();
     startController(period);
-    service->process()->kill();
+    agentProcess()->kill();
     ASSERT_TRUE(waitForLine(QStringLiteral("Lsp server is unhealthy~")));
     // Qt's default (coarse) timer may fire up to 5 % of its interval early.
     EXPECT_GE(sinceStart.elapsed(), period.count() * 95 / 100);
@@ -76,12 +76,12 @@ TEST_F(HealthCheck, AKilledAgentIsReplacedAndToldWhatTheOldOneKnew)
     signIn.user = QStringLiteral("user");
     await(service->authenticate(signIn));
     log->clear();
-    const qint64 oldAgent = service->process()->processId();
+    const qint64 oldAgent = agentProcess()->processId();
 
     killAgentAndAwaitNewOne();
     ASSERT_TRUE(agent.waitForReceived("textDocument/didOpen", 4));
 
-    EXPECT_NE(service->process()->processId(), oldAgent);
+    EXPECT_NE(agentProcess()->processId(), oldAgent);
     EXPECT_EQ(infoLines(), (QStringList{QStringLiteral("Lsp server is unhealthy~"), QStringLiteral("platform") + AgentLocation::architecture(AgentLocation::machineName()),
                                         QStringLiteral("Lsp server create success~"), QStringLiteral("Lsp server re initialize"), QStringLiteral("Lsp server reAuthentication")}));
     EXPECT_EQ(agent.receivedMessages("initialize").size(), 2u);
@@ -184,7 +184,7 @@ TEST_F(HealthCheck, ReopeningSkipsAnUnreadableDocumentAndRestartsTheCheck)
     open(kept);
     ASSERT_EQ(reportedDocuments().size(), 2u);
     QFile::remove(deleted.toLocalFile());
-    const std::shared_ptr<ProcessChannel> oldAgent = service->process();
+    const std::shared_ptr<ProcessChannel> oldAgent = agentProcess();
     log->clear();
 
     await(service->reOpenLsp());
@@ -202,7 +202,7 @@ TEST_F(HealthCheck, ReopeningSkipsAnUnreadableDocumentAndRestartsTheCheck)
 TEST_F(HealthCheck, AFailedReopeningStillRestartsTheCheck)
 {
     startController(period);
-    const std::shared_ptr<ProcessChannel> oldAgent = service->process();
+    const std::shared_ptr<ProcessChannel> oldAgent = agentProcess();
     // Without the agent in the bundle the re-opening cannot start one.
     const QString setAside = agentPath() + QStringLiteral(".aside");
     ASSERT_TRUE(QFile::rename(agentPath(), setAside));
@@ -211,16 +211,16 @@ TEST_F(HealthCheck, AFailedReopeningStillRestartsTheCheck)
 
     EXPECT_TRUE(logLines(Platform::OsLogType::Error).contains(QStringLiteral("Lsp server recreate failed~")));
     EXPECT_EQ(infoLines().last(), QStringLiteral("Lsp start health loop"));
-    waitUntil([&] { return service->process() != oldAgent && service->process()->isRunning(); });
+    waitForAgentReplacing(oldAgent);
 }
 
 TEST_F(HealthCheck, AnAgentWhoseLinkEndedIsReplaced)
 {
     startController(period);
-    const std::shared_ptr<ProcessChannel> oldAgent = service->process();
+    const std::shared_ptr<ProcessChannel> oldAgent = agentProcess();
     // A malformed frame ends the link while the agent's process goes on.
-    await(service->server()->sendNotification(nlohmann::json{{"text", "Content-Length: x\r\n\r\n"}}, QStringLiteral("stand-in/write-raw")));
-    waitUntil([&] { return service->process() != oldAgent && service->process()->isRunning(); });
+    await(agentConnection()->sendNotification(nlohmann::json{{"text", "Content-Length: x\r\n\r\n"}}, QStringLiteral("stand-in/write-raw")));
+    waitForAgentReplacing(oldAgent);
     EXPECT_TRUE(await(oldAgent->exited()).crashed) << "the old agent was stopped";
     EXPECT_NO_THROW(await(service->checkUpdate(false)));
 }
@@ -233,7 +233,7 @@ TEST_F(HealthCheck, TicksDuringASlowRecreationStartNoOtherAgent)
     startController(period, [&environmentsAsked, environment]() -> QCoro::Task<QProcessEnvironment> {
         return slowEnvironment(++environmentsAsked == 1 ? 0ms : 4 * period, environment);
     });
-    service->process()->kill();
+    agentProcess()->kill();
     ASSERT_TRUE(waitForLine(QStringLiteral("Lsp server create success~")));
     EXPECT_EQ(environmentsAsked, 2);
     EXPECT_EQ(infoLines().count(QStringLiteral("Lsp server is unhealthy~")), 1);

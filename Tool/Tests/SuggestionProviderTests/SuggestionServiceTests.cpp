@@ -11,7 +11,6 @@
 #include <optional>
 
 using TestSupport::await;
-using TestSupport::waitUntil;
 using Json = TestSupport::AgentControllerFixture::Json;
 
 namespace {
@@ -270,8 +269,7 @@ TEST_F(SuggestionServiceTest, AnAgentThatHasEndedGivesNoSuggestions)
 {
     startController();
     const QUrl document = openedFile(QStringLiteral("main.swift"), "x = \n");
-    service->process()->kill();
-    ASSERT_TRUE(waitUntil([&] { return service->server()->session()->channelClosed(); }));
+    ASSERT_TRUE(killAgent());
 
     EXPECT_TRUE(suggestionsFor(requestFor(document, QStringLiteral("x = \n"))).empty());
     EXPECT_EQ(serviceErrors(), QStringList{QStringLiteral("Get suggestions failed:") + closedChannel()});
@@ -290,8 +288,7 @@ TEST_F(SuggestionServiceTest, ReportsAnAcceptedSuggestionAndNeverFails)
     EXPECT_EQ(plain(reports[0]["params"]),
               (nlohmann::json{{"completionId", "c-1"}, {"snippet", "x = 1"}, {"uri", uriOf(document)}, {"position", start}, {"insertPosition", start}}));
 
-    service->process()->kill();
-    ASSERT_TRUE(waitUntil([&] { return service->server()->session()->channelClosed(); }));
+    ASSERT_TRUE(killAgent());
     await(suggestionService().notifyAccepted(document, accepted, workspace));
     EXPECT_EQ(serviceErrors(), QStringList{closedChannel()});
 }
