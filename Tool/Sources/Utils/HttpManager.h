@@ -103,10 +103,10 @@ public:
     // The address with one query item per parameter appended after the items it already has.
     static QString urlString(const QString &url, const TextMap &parameters);
 
-    // How many requests with a task id are running.
-    qsizetype runningTaskCount() const { return tasks_->size(); }
-
 private:
+    // Defined with the tests, which count the running requests through it.
+    friend struct HttpManagerTestAccess;
+
     HttpRequest makeRequest(const QString &url, const TextMap &parameters) const;
     QNetworkReply *send(const HttpRequest &request);
 

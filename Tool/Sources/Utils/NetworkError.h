@@ -17,8 +17,6 @@ public:
 
     QNetworkReply::NetworkError code() const { return code_; }
     const QString &description() const { return description_; }
-    bool isCancellation() const { return code_ == QNetworkReply::OperationCanceledError; }
-    bool isTimeout() const { return code_ == QNetworkReply::TimeoutError; }
 
 private:
     QNetworkReply::NetworkError code_;

@@ -1,4 +1,5 @@
 #include <Support/AwaitHelpers.h>
+#include <Support/HttpSupport/HttpManagerTestAccess.h>
 #include <Support/HttpSupport/LoopbackHttpServer.h>
 #include <Utils/CustomSimpleError.h>
 #include <Utils/HttpManager.h>
@@ -310,7 +311,7 @@ TEST_F(HttpManagerTest, RepliesAboveTheBodyLimitAreRefusedWithoutReadingOn)
         }
         const QUuid id = QUuid::createUuid();
         EXPECT_EQ(failureText(c.manager.get(server.urlString("/big"), {}, {}, id)), c.failure);
-        EXPECT_EQ(c.manager.runningTaskCount(), 0);
+        EXPECT_EQ(HttpManagerTestAccess::runningTaskCount(c.manager), 0);
         EXPECT_EQ(failureText(c.manager.getString(server.urlString("/big"))), c.failure);
         EXPECT_EQ(failureText(c.manager.getJsonResponse<Payload>(server.urlString("/big"))), c.failure);
         EXPECT_EQ(failureText(c.manager.postJsonResponse<Payload>(server.urlString("/big"), "{}")), c.failure);
@@ -326,28 +327,28 @@ TEST_F(HttpManagerTest, CancellingARunningTaskFailsItWithCancellationAndEmptiesT
     manager.cancelTask(QUuid::createUuid());
     const QUuid finished = QUuid::createUuid();
     EXPECT_EQ(await(manager.getString(server.urlString("/fast"), {}, {}, finished)), "done");
-    EXPECT_EQ(manager.runningTaskCount(), 0);
+    EXPECT_EQ(HttpManagerTestAccess::runningTaskCount(manager), 0);
     manager.cancelTask(finished);
 
     const QUuid first = QUuid::createUuid();
     const QUuid second = QUuid::createUuid();
     auto firstTask = manager.get(server.urlString("/stall"), {}, {}, first);
     auto secondTask = manager.get(server.urlString("/stall"), {}, {}, second);
-    EXPECT_EQ(manager.runningTaskCount(), 2);
+    EXPECT_EQ(HttpManagerTestAccess::runningTaskCount(manager), 2);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return server.stalledCount() == 2; }));
 
     manager.cancelTask(first);
     const std::optional<NetworkError> firstError = networkFailure(std::move(firstTask));
     ASSERT_TRUE(firstError);
-    EXPECT_TRUE(firstError->isCancellation());
-    EXPECT_EQ(manager.runningTaskCount(), 1) << "the other request keeps running";
+    EXPECT_EQ(firstError->code(), QNetworkReply::OperationCanceledError);
+    EXPECT_EQ(HttpManagerTestAccess::runningTaskCount(manager), 1) << "the other request keeps running";
 
     // From another thread, as callers may.
     std::thread([&] { manager.cancelTask(second); }).join();
-    EXPECT_EQ(manager.runningTaskCount(), 0);
+    EXPECT_EQ(HttpManagerTestAccess::runningTaskCount(manager), 0);
     const std::optional<NetworkError> secondError = networkFailure(std::move(secondTask));
     ASSERT_TRUE(secondError);
-    EXPECT_TRUE(secondError->isCancellation());
+    EXPECT_EQ(secondError->code(), QNetworkReply::OperationCanceledError);
 }
 
 TEST_F(HttpManagerTest, ACompletionLeavesALaterRequestUnderTheSameIdCancellable)
@@ -358,12 +359,12 @@ TEST_F(HttpManagerTest, ACompletionLeavesALaterRequestUnderTheSameIdCancellable)
     auto fast = manager.get(server.urlString("/fast"), {}, {}, id);
     auto stalled = manager.get(server.urlString("/stall"), {}, {}, id);
     await(std::move(fast));
-    EXPECT_EQ(manager.runningTaskCount(), 1);
+    EXPECT_EQ(HttpManagerTestAccess::runningTaskCount(manager), 1);
     manager.cancelTask(id);
     const std::optional<NetworkError> error = networkFailure(std::move(stalled));
     ASSERT_TRUE(error);
-    EXPECT_TRUE(error->isCancellation());
-    EXPECT_EQ(manager.runningTaskCount(), 0);
+    EXPECT_EQ(error->code(), QNetworkReply::OperationCanceledError);
+    EXPECT_EQ(HttpManagerTestAccess::runningTaskCount(manager), 0);
 }
 
 TEST_F(HttpManagerTest, AStalledRequestTimesOut)
@@ -373,8 +374,8 @@ TEST_F(HttpManagerTest, AStalledRequestTimesOut)
     for (const std::optional<QUuid> &id : {std::optional<QUuid>(), std::optional<QUuid>(QUuid::createUuid())}) {
         const std::optional<NetworkError> error = networkFailure(impatient.get(server.urlString("/stall"), {}, {}, id));
         ASSERT_TRUE(error);
-        EXPECT_TRUE(error->isTimeout()) << error->description().toStdString();
-        EXPECT_EQ(impatient.runningTaskCount(), 0);
+        EXPECT_EQ(error->code(), QNetworkReply::TimeoutError) << error->description().toStdString();
+        EXPECT_EQ(HttpManagerTestAccess::runningTaskCount(impatient), 0);
     }
 }
 
