@@ -144,11 +144,6 @@ CodeLanguage CodeLanguage::fromFileUrl(const QUrl &fileUrl)
     return fromRawValue(extension);
 }
 
-CodeLanguage CodeLanguage::fromFilePath(const QString &filePath)
-{
-    return fromFileUrl(QUrl::fromLocalFile(filePath));
-}
-
 QList<CodeLanguage> CodeLanguage::allCases()
 {
     QList<CodeLanguage> cases;

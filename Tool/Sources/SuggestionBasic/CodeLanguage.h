@@ -28,7 +28,6 @@ public:
     // By the file's extension (the text after the last "." of the file name), compared with case
     // distinct; an extension outside the table goes through fromRawValue.
     static CodeLanguage fromFileUrl(const QUrl &fileUrl);
-    static CodeLanguage fromFilePath(const QString &filePath);
 
     // The built-in languages in table order, then plain text.
     static QList<CodeLanguage> allCases();

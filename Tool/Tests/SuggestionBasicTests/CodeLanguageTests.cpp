@@ -43,14 +43,14 @@ TEST(CodeLanguage, FromFileName)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fileName);
-        const CodeLanguage fromPath = CodeLanguage::fromFilePath(QStringLiteral("/work/project dir/") + c.fileName);
+        const CodeLanguage fromPath = CodeLanguage::fromFileUrl(QUrl::fromLocalFile(QStringLiteral("/work/project dir/") + c.fileName));
         EXPECT_EQ(fromPath.kind(), c.kind);
         EXPECT_EQ(fromPath.rawValue(), c.rawValue);
         const CodeLanguage fromUrl = CodeLanguage::fromFileUrl(QUrl(QStringLiteral("file:///tmp/") + c.fileName));
         EXPECT_EQ(fromUrl.kind(), c.kind);
         EXPECT_EQ(fromUrl.rawValue(), c.rawValue);
     }
-    EXPECT_EQ(CodeLanguage::fromFilePath("/src/x.swift").identifier(), LanguageIdentifier::swift);
+    EXPECT_EQ(CodeLanguage::fromFileUrl(QUrl::fromLocalFile("/src/x.swift")).identifier(), LanguageIdentifier::swift);
 }
 
 TEST(CodeLanguage, RawValues)
