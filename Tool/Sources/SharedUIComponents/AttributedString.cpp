@@ -5,14 +5,6 @@ AttributedString::AttributedString(const QString &text, std::optional<QColor> fo
     append(text, std::move(foreground), font);
 }
 
-std::optional<QColor> AttributedString::foregroundAt(qsizetype position) const
-{
-    for (const Run &run : runs_)
-        if (position >= run.start && position < run.start + run.length)
-            return run.foreground;
-    return std::nullopt;
-}
-
 void AttributedString::append(const QString &text, std::optional<QColor> foreground, const QFont &font)
 {
     if (text.isEmpty())

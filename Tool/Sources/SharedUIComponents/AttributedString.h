@@ -27,8 +27,6 @@ public:
 
     const QString &text() const { return text_; }
     const QList<Run> &runs() const { return runs_; }
-    // The colour at a position; nothing past the end or where the run has none.
-    std::optional<QColor> foregroundAt(qsizetype position) const;
 
     void append(const QString &text, std::optional<QColor> foreground, const QFont &font);
     // The substring with its runs, clipped to the text.

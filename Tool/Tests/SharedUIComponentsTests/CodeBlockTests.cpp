@@ -1,3 +1,5 @@
+#include "ForegroundAt.h"
+
 #include <SharedUIComponents/CodeBlock.h>
 #include <SharedUIComponents/CodeHighlighting.h>
 
@@ -91,9 +93,9 @@ TEST(CodeBlock, coloursDeriveFromTheProposedColourButTheDotsKeepTheirs)
     EXPECT_EQ(block.codeColor(), QColor::fromRgbF(1, 0, 0, 0.3f));
     EXPECT_EQ(block.columnLabelColor(), QColor::fromRgbF(1, 0, 0, 0.3f));
     const AttributedString &line = block.highlightedCode().front();
-    EXPECT_EQ(line.foregroundAt(1), CodeHighlighting::schemeColor(false, 0.1));
+    EXPECT_EQ(foregroundAt(line, 1), CodeHighlighting::schemeColor(false, 0.1));
     // The plain fallback of the dark scheme.
-    EXPECT_EQ(line.foregroundAt(0), QColor(Qt::white));
+    EXPECT_EQ(foregroundAt(line, 0), QColor(Qt::white));
 }
 
 TEST(CodeBlock, theSchemeChoosesTheThemeFamilyAndTheBaseColour)
@@ -107,7 +109,7 @@ TEST(CodeBlock, theSchemeChoosesTheThemeFamilyAndTheBaseColour)
     block.setColorScheme(QStringLiteral("dark"));
     const AttributedString dark = block.highlightedCode().front();
     EXPECT_EQ(block.lineNumberColor(), QColor::fromRgbF(1, 1, 1, 0.5f));
-    EXPECT_EQ(light.foregroundAt(0), CodeHighlighting::highlightedCodeBlock("return", "cpp", "", true, codeFont()).foregroundAt(0));
-    EXPECT_EQ(dark.foregroundAt(0), CodeHighlighting::highlightedCodeBlock("return", "cpp", "", false, codeFont()).foregroundAt(0));
-    EXPECT_NE(light.foregroundAt(0), dark.foregroundAt(0));
+    EXPECT_EQ(foregroundAt(light, 0), foregroundAt(CodeHighlighting::highlightedCodeBlock("return", "cpp", "", true, codeFont()), 0));
+    EXPECT_EQ(foregroundAt(dark, 0), foregroundAt(CodeHighlighting::highlightedCodeBlock("return", "cpp", "", false, codeFont()), 0));
+    EXPECT_NE(foregroundAt(light, 0), foregroundAt(dark, 0));
 }

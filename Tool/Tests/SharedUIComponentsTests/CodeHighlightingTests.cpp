@@ -1,3 +1,5 @@
+#include "ForegroundAt.h"
+
 #include <SharedUIComponents/CodeHighlighting.h>
 #include <SharedUIComponents/HighlightTheme.h>
 
@@ -30,7 +32,7 @@ QColor colorOfWord(const AttributedString &text, const QString &word)
 {
     const qsizetype at = text.text().indexOf(word);
     EXPECT_GE(at, 0) << word.toStdString();
-    return text.foregroundAt(at).value_or(QColor());
+    return foregroundAt(text, at).value_or(QColor());
 }
 
 QStringList textsOf(const QList<AttributedString> &lines)
@@ -182,9 +184,9 @@ TEST(CodeHighlighting, aTextEndingWithCrLfIsCutRightAfterEachCrLf)
     code.append(QStringLiteral("cd\r\nef\r\n"), QColor(Qt::blue), codeFont());
     const CodeHighlighting::Lines lines = CodeHighlighting::convertToCodeLines(code, QColor(Qt::gray), false, false);
     ASSERT_EQ(textsOf(lines.code), (QStringList{"ab", "cd", "ef", ""}));
-    EXPECT_EQ(lines.code[0].foregroundAt(0), QColor(Qt::red));
-    EXPECT_EQ(lines.code[1].foregroundAt(0), QColor(Qt::blue));
-    EXPECT_EQ(lines.code[2].foregroundAt(1), QColor(Qt::blue));
+    EXPECT_EQ(foregroundAt(lines.code[0], 0), QColor(Qt::red));
+    EXPECT_EQ(foregroundAt(lines.code[1], 0), QColor(Qt::blue));
+    EXPECT_EQ(foregroundAt(lines.code[2], 1), QColor(Qt::blue));
 }
 
 TEST(CodeHighlighting, spacesBecomeDotsInTheDotColourAndLettersKeepTheirColours)
@@ -195,12 +197,12 @@ TEST(CodeHighlighting, spacesBecomeDotsInTheDotColourAndLettersKeepTheirColours)
     ASSERT_EQ(lines.code.size(), 1);
     const AttributedString &line = lines.code.front();
     EXPECT_EQ(line.text(), QStringLiteral("let··x·=·1"));
-    EXPECT_EQ(line.foregroundAt(3), dot);
-    EXPECT_EQ(line.foregroundAt(4), dot);
-    EXPECT_EQ(line.foregroundAt(0), keywordColorOf(QStringLiteral("light")));
+    EXPECT_EQ(foregroundAt(line, 3), dot);
+    EXPECT_EQ(foregroundAt(line, 4), dot);
+    EXPECT_EQ(foregroundAt(line, 0), keywordColorOf(QStringLiteral("light")));
     const AttributedString highlighted = CodeHighlighting::highlightedCodeBlock(QStringLiteral("let  x = 1"),
                                                                                 QStringLiteral("swift"), QString(), true, codeFont());
-    EXPECT_EQ(line.foregroundAt(9), highlighted.foregroundAt(9));
+    EXPECT_EQ(foregroundAt(line, 9), foregroundAt(highlighted, 9));
     for (const AttributedString::Run &run : line.runs())
         EXPECT_EQ(run.font, codeFont());
 }
