@@ -15,26 +15,16 @@ XPCProtocol load(const QString &resource)
     return XPCProtocol::parse(file.readAll());
 }
 
-QString signature(const QList<XPCProtocol::Argument> &arguments, bool outputs)
-{
-    QString text;
-    for (const XPCProtocol::Argument &argument : arguments) {
-        if (argument.isOutput == outputs)
-            text += argument.type;
-    }
-    return text;
-}
-
 } // namespace
 
 QString XPCProtocol::Method::inputSignature() const
 {
-    return signature(arguments, false);
-}
-
-QString XPCProtocol::Method::outputSignature() const
-{
-    return signature(arguments, true);
+    QString text;
+    for (const Argument &argument : arguments) {
+        if (!argument.isOutput)
+            text += argument.type;
+    }
+    return text;
 }
 
 const XPCProtocol &XPCProtocol::communicationBridge()

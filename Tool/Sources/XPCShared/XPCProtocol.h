@@ -20,9 +20,8 @@ public:
         QString name;
         QList<Argument> arguments;
 
-        // The D-Bus signature of the call's arguments, or of the reply's.
+        // The D-Bus signature of the call's arguments.
         QString inputSignature() const;
-        QString outputSignature() const;
     };
 
     // CommunicationBridgeXPCServiceProtocol and XPCServiceProtocol.

@@ -33,6 +33,16 @@ QByteArray introspected(const QString &destination, const QString &path)
     return gdbus.readAllStandardOutput();
 }
 
+// The reply's argument types, in order.
+QStringList replyTypes(const XPCProtocol::Method &method)
+{
+    QStringList types;
+    for (const XPCProtocol::Argument &argument : method.arguments)
+        if (argument.isOutput)
+            types.append(argument.type);
+    return types;
+}
+
 struct ProtocolCase
 {
     const char *name;
@@ -67,7 +77,7 @@ TEST_P(ServedProtocol, IntrospectionListsTheCheckedInMethodsWithTheirSignatures)
         const XPCProtocol::Method *listed = served.method(method.name);
         ASSERT_TRUE(listed) << method.name.toStdString();
         EXPECT_EQ(listed->inputSignature(), method.inputSignature()) << method.name.toStdString();
-        EXPECT_EQ(listed->outputSignature(), method.outputSignature()) << method.name.toStdString();
+        EXPECT_EQ(replyTypes(*listed), replyTypes(method)) << method.name.toStdString();
     }
 }
 
