@@ -127,11 +127,14 @@ using Press = std::pair<Qt::Key, Qt::KeyboardModifiers>;
 class AdvanceSettingPage : public AdvancedSettings
 {
 protected:
-    bool showPage()
+    bool showPage(QSize size = {900, 500})
     {
         settings = std::make_unique<AdvanceSettingView>();
-        return harness.show("import Navello.HostApp\nAdvanceSettingPage { width: 900; height: 500 }",
-                            {{"settings", QVariant::fromValue(settings.get())}}, {900, 500});
+        return harness.show(QStringLiteral("import Navello.HostApp\nAdvanceSettingPage { width: %1; height: %2 }")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .toUtf8(),
+                            {{"settings", QVariant::fromValue(settings.get())}}, size);
     }
 
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyPress(&harness.view, key, modifiers); }
@@ -231,6 +234,32 @@ TEST_F(AdvanceSettingPage, TabWalksTheControlsInOrderAndMarksTheFocusedOne)
     walk.append(focused());
     EXPECT_EQ(walk.join(u", ").toStdString(), "realtimeSwitch, styleChoice, resetButton, shortcutRecorder, realtimeSwitch, shortcutRecorder");
     EXPECT_EQ(storedShortcut(), getSuggestionShortcut().defaultShortcut);
+}
+
+// The drop-down and the reset button are set in the labels' font; the cards end before the
+// scroll bar, which shows only while the page holds more than it can show.
+TEST_F(AdvanceSettingPage, ControlsShareTheLabelsFontAndTheCardsKeepClearOfTheScrollBar)
+{
+    ASSERT_TRUE(showPage({900, 200}));
+    QQuickItem *styleLabel = harness.item(QStringLiteral("styleLabel"));
+    ASSERT_NE(styleLabel, nullptr);
+    const QFont label = styleLabel->property("font").value<QFont>();
+    for (const char *control : {"styleChoice", "resetButton"}) {
+        const QFont font = harness.item(QString::fromLatin1(control))->property("font").value<QFont>();
+        EXPECT_EQ(font.family(), label.family()) << control;
+        EXPECT_EQ(font.pixelSize(), label.pixelSize()) << control;
+    }
+    QQuickItem *bar = harness.item(QStringLiteral("scrollBar"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    const QList<QQuickItem *> cards = harness.items(QStringLiteral("card"));
+    ASSERT_EQ(cards.size(), 2);
+    for (QQuickItem *card : cards)
+        EXPECT_LE(ViewHarness::sceneRect(card).right(), ViewHarness::sceneRect(bar).left());
+
+    harness.view.resize(900, 800);
+    harness.root->setHeight(800);
+    EXPECT_FALSE(bar->isVisible());
 }
 
 struct AccountCase

@@ -2,15 +2,19 @@
 
 #include <HostApp/DeviceCodeView.h>
 #include <HostApp/GuildView.h>
+#include <HostApp/LogoutView.h>
 #include <Preferences/UserDefaultPreferenceKeys.h>
 
 #include <Support/RecordingUrlOpener.h>
+#include <Support/TemporaryMainBundle.h>
 #include <Support/ViewHarness.h>
 #include <Support/NamedRow.h>
 
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPalette>
 
 namespace {
 
@@ -68,6 +72,50 @@ TEST_F(HostViews, TheAccountNameIsDrawnAsItsCharacters)
     ASSERT_TRUE(harness.show("import Navello.HostApp\nGuildPage { width: 900; height: 600 }",
                              {{"window", QVariant::fromValue(window.get())}, {"guide", QVariant::fromValue(&guide)}}, {900, 600}));
     expectDrawnAsCharacters(harness.item(QStringLiteral("accountName")), markup + u'[' + markup + u']');
+}
+
+TEST_F(HostViews, TheSignOutSheetShowsTheBundlesLogo)
+{
+    TestSupport::TemporaryMainBundle bundle;
+    ASSERT_TRUE(QDir().mkpath(bundle.bundle().resourcesPath()));
+    QImage logo(40, 20, QImage::Format_ARGB32);
+    logo.fill(Qt::darkCyan);
+    ASSERT_TRUE(logo.save(QDir(bundle.bundle().resourcesPath()).filePath(QStringLiteral("Logo.png"))));
+    LogoutView logout([] {}, toastRecorder());
+    ASSERT_TRUE(harness.show("import Navello.HostApp\nLogoutSheet {}", {{"logout", QVariant::fromValue(&logout)}}, {300, 300}));
+    QQuickItem *shown = harness.item(QStringLiteral("logo"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->height(), 100);
+    EXPECT_EQ(shown->property("status").toInt(), 1 /* Image.Ready */);
+}
+
+// The guide's colours are the system's, and the page follows the desktop into its dark scheme
+// and back while it is shown.
+TEST_F(HostViews, TheGuideDrawsSystemColoursAndFollowsTheDesktopScheme)
+{
+    const QPalette original = QGuiApplication::palette();
+    const auto window = makeWindow();
+    GuildView guide(window.get(), toastRecorder());
+    ASSERT_TRUE(harness.show("import Navello.HostApp\nGuildPage { width: 900; height: 600 }",
+                             {{"window", QVariant::fromValue(window.get())}, {"guide", QVariant::fromValue(&guide)}}, {900, 600}));
+    const auto colour = [&](const char *name, const char *property) {
+        const QQuickItem *item = harness.item(QString::fromLatin1(name));
+        return item ? item->property(property).value<QColor>().name().toStdString() : std::string("none");
+    };
+    const auto scheme = [&] {
+        return colour("guidePage", "color") + " " + colour("stepTitle", "color") + " " + colour("signedOut", "color") + " "
+            + colour("loginButton", "fillColor");
+    };
+    EXPECT_EQ(scheme(), "#ffffff #000000 #ff3b30 #007aff");
+
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(0x2a, 0x2a, 0x2a));
+    QGuiApplication::setPalette(dark);
+    EXPECT_EQ(scheme(), "#333333 #ffffff #ff453a #0a84ff");
+
+    QGuiApplication::setPalette(original);
+    EXPECT_EQ(scheme(), "#ffffff #000000 #ff3b30 #007aff");
 }
 
 TEST_F(HostViews, TheUserCodeAndTheAddressAreDrawnAsTheirCharacters)

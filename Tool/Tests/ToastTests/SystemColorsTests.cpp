@@ -1,5 +1,7 @@
 #include <Toast/SystemColors.h>
 
+#include <Support/NamedRow.h>
+
 #include <QGuiApplication>
 #include <QPalette>
 #include <QSignalSpy>
@@ -19,9 +21,9 @@ struct PaletteCase
     QRgb red;
     QRgb orange;
     QRgb pageBackground;
-
-    friend void PrintTo(const PaletteCase &palette, std::ostream *out) { *out << palette.name; }
 };
+
+using TestSupport::PrintTo;
 
 class SystemColorsFromPalette : public testing::TestWithParam<PaletteCase>
 {
@@ -57,6 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
                     PaletteCase{"DarkWithoutDesktopAccent", 0xFF2A2A2A, 0, true, 0xFF0A84FF, 0xFFFF453A, 0xFFFF9F0A, 0xFF333333},
                     PaletteCase{"LightWithDesktopAccent", 0xFFF6F5F4, 0xFF3584E4, false, 0xFF3584E4, 0xFFFF3B30, 0xFFFF9500, 0xFFFFFFFF},
                     PaletteCase{"DarkWithDesktopAccent", 0xFF242424, 0xFFC061CB, true, 0xFFC061CB, 0xFFFF453A, 0xFFFF9F0A, 0xFF333333}),
-    [](const auto &info) { return std::string(info.param.name); });
+    TestSupport::RowName());
 
 } // namespace
