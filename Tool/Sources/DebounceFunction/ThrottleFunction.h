@@ -28,21 +28,20 @@ public:
     using TimePoint = std::chrono::system_clock::time_point;
     using Clock = std::function<TimePoint()>;
 
-    // Throws DebounceError for a duration it cannot sleep for.
+    // The clock tells whether a trigger comes too soon after the last run. Throws DebounceError
+    // for a duration it cannot sleep for.
     static std::shared_ptr<ThrottleFunction> create(std::chrono::duration<double> duration, Block block,
-                                                    std::shared_ptr<Sleeper> sleeper = Sleeper::system())
+                                                    std::shared_ptr<Sleeper> sleeper = Sleeper::system(),
+                                                    Clock now = [] { return std::chrono::system_clock::now(); })
     {
         return std::make_shared<ThrottleFunction>(ConstructionKey(), Sleeper::checkedDuration(duration), std::move(block),
-                                                  std::move(sleeper));
+                                                  std::move(sleeper), std::move(now));
     }
 
-    ThrottleFunction(ConstructionKey, std::chrono::nanoseconds duration, Block block, std::shared_ptr<Sleeper> sleeper)
-        : duration_(duration), block_(std::move(block)), sleeper_(std::move(sleeper))
+    ThrottleFunction(ConstructionKey, std::chrono::nanoseconds duration, Block block, std::shared_ptr<Sleeper> sleeper, Clock now)
+        : duration_(duration), block_(std::move(block)), sleeper_(std::move(sleeper)), now_(std::move(now))
     {
     }
-
-    // Replaces the clock that tells whether a trigger comes too soon after the last run.
-    void setNow(Clock now) { now_ = std::move(now); }
 
     void trigger(T value)
     {
@@ -88,8 +87,8 @@ private:
     const std::chrono::nanoseconds duration_;
     const Block block_;
     const std::shared_ptr<Sleeper> sleeper_;
+    const Clock now_;
     bool runPending_ = false;
     // The first trigger is never delayed.
     TimePoint lastFinishTime_{};
-    Clock now_ = [] { return std::chrono::system_clock::now(); };
 };

@@ -49,12 +49,14 @@ QCoro::Task<void> failingRun(std::shared_ptr<int> calls)
     co_return;
 }
 
-std::shared_ptr<ThrottleFunction<int>> makeThrottle(const std::shared_ptr<ManualClock> &clock, const Runs &runs, Duration runTime)
+// The throttle waits on the manual clock and, unless told another, reads the time from it.
+std::shared_ptr<ThrottleFunction<int>> makeThrottle(const std::shared_ptr<ManualClock> &clock, const Runs &runs, Duration runTime,
+                                                    ThrottleFunction<int>::Clock now = {})
 {
-    auto throttle = ThrottleFunction<int>::create(
-        1s, [runs, clock, runTime](int value) { return timedRun(runs, clock, runTime, value); }, clock);
-    throttle->setNow([clock] { return clock->now(); });
-    return throttle;
+    if (!now)
+        now = [clock] { return clock->now(); };
+    return ThrottleFunction<int>::create(
+        1s, [runs, clock, runTime](int value) { return timedRun(runs, clock, runTime, value); }, clock, std::move(now));
 }
 
 } // namespace
@@ -108,9 +110,8 @@ TEST(ThrottleFunction, TheDelayDependsOnlyOnItsClock)
     // the run is not delayed.
     const auto timer = std::make_shared<ManualClock>();
     const Runs runs = std::make_shared<std::vector<BlockRun>>();
-    const auto throttle = makeThrottle(timer, runs, Duration::zero());
     auto fixedNow = timer->now();
-    throttle->setNow([&fixedNow] { return fixedNow; });
+    const auto throttle = makeThrottle(timer, runs, Duration::zero(), [&fixedNow] { return fixedNow; });
 
     throttle->trigger(1);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return runs->size() == 1 && (*runs)[0].done; }));
@@ -124,8 +125,7 @@ TEST(ThrottleFunction, AFailingBlockStillEndsItsRun)
 {
     const auto clock = std::make_shared<ManualClock>();
     auto calls = std::make_shared<int>(0);
-    const auto throttle = ThrottleFunction<int>::create(1s, [calls](int) { return failingRun(calls); }, clock);
-    throttle->setNow([clock] { return clock->now(); });
+    const auto throttle = ThrottleFunction<int>::create(1s, [calls](int) { return failingRun(calls); }, clock, [clock] { return clock->now(); });
 
     throttle->trigger(1);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return *calls == 1; }));
