@@ -6,6 +6,7 @@
 #include <Logger/Logger.h>
 
 #include <Platform/OsLog.h>
+#include <Support/LoggerSupport/FileLoggerImplementationTestAccess.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,9 +54,9 @@ void loggerInfoLine(benchmark::State &state)
         for (int i = 0; i < linesPerBatch; ++i)
             logger.info(text);
         file.waitUntilWritten();
-        if (QFileInfo(file.logFilePath()).size() > emptyAbove) {
+        if (QFileInfo(FileLoggerImplementationTestAccess::logFilePath(file)).size() > emptyAbove) {
             state.PauseTiming();
-            QFile::resize(file.logFilePath(), 0);
+            QFile::resize(FileLoggerImplementationTestAccess::logFilePath(file), 0);
             state.ResumeTiming();
         }
     }

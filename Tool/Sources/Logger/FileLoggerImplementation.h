@@ -63,13 +63,13 @@ public:
     void appendLine(const Platform::LogText &line);
     // Returns once every line queued before the call has been written or dropped.
     void waitUntilWritten();
-
-    QString logFilePath() const { return logFilePath_; }
-    QString lockFilePath() const { return lockFilePath_; }
     // baseName + "-" + yyyyMMddHHmmss (local time) + "." + extension
     QString rotatedFileName(const QDateTime &time) const;
 
 private:
+    // Defined with the tests and benchmarks, which find the live file through it.
+    friend struct FileLoggerImplementationTestAccess;
+
     // Lines one after the other, and where each ends.
     struct Lines
     {

@@ -94,8 +94,6 @@ TEST_F(FileLoggerImplementationTest, FirstLineCreatesAnOwnerOnlyFolderAndTheLive
                                                    | QFile::WriteOther | QFile::ExeOther),
               QFile::Permissions());
     EXPECT_EQ(logFolderEntries(), QStringList{QStringLiteral("com.example.product.log")});
-    EXPECT_EQ(writer.logFilePath(), liveFile());
-    EXPECT_EQ(writer.lockFilePath(), lockFile());
 }
 
 TEST_F(FileLoggerImplementationTest, WritesEachLineAsUtf8EndedByOneLineFeed)

@@ -4,6 +4,7 @@
 #include <Logger/ProductConfiguration.h>
 
 #include <Support/CapturingLogSink.h>
+#include <Support/LoggerSupport/FileLoggerImplementationTestAccess.h>
 #include <Support/NamedRow.h>
 
 #include <QFile>
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Categories, SharedLoggers,
 QByteArray logFileContents()
 {
     FileLoggerImplementation::shared().waitUntilWritten();
-    QFile file(FileLoggerImplementation::shared().logFilePath());
+    QFile file(FileLoggerImplementationTestAccess::logFilePath(FileLoggerImplementation::shared()));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

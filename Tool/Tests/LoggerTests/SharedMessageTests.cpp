@@ -4,6 +4,7 @@
 #include <Logger/LogsManager.h>
 
 #include <Support/CapturingLogSink.h>
+#include <Support/LoggerSupport/FileLoggerImplementationTestAccess.h>
 #include <Support/NamedRow.h>
 
 #include <QFile>
@@ -69,7 +70,7 @@ TEST_P(SharedMessage, IsLoggedAsTheJoinedMessageInEverySink)
     const Platform::LogText line = Logger::formatLine(LogLevel::Info, time, message(), site);
     writer.appendLine(line);
     writer.waitUntilWritten();
-    QFile file(writer.logFilePath());
+    QFile file(FileLoggerImplementationTestAccess::logFilePath(writer));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString expected = Logger::formatLine(LogLevel::Info, time, joined(), site).toString();
     EXPECT_EQ(file.readAll(), expected.toUtf8() + (expected.endsWith(u'\n') ? "" : "\n"));
