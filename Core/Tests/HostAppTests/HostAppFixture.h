@@ -2,6 +2,7 @@
 
 #include <Support/AwaitHelpers.h>
 #include <Support/CapturingLogSink.h>
+#include <Support/QtPrinters.h>
 #include <Support/FakeBackgroundServices/FakeBackgroundService.h>
 #include <Support/FakeBackgroundServices/TestBus.h>
 

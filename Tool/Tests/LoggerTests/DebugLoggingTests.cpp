@@ -1,7 +1,7 @@
 #include <QProcess>
 #include <QStringList>
 
-#include "QStringPrinter.h"
+#include <Support/QtPrinters.h>
 
 #include <gtest/gtest.h>
 

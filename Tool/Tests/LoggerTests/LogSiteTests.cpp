@@ -4,7 +4,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "QStringPrinter.h"
+#include <Support/QtPrinters.h>
 
 #include <gtest/gtest.h>
 

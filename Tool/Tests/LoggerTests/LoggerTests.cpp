@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include "QStringPrinter.h"
+#include <Support/QtPrinters.h>
 
 #include <gtest/gtest.h>
 

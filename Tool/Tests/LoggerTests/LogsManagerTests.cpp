@@ -3,7 +3,7 @@
 
 #include <QSet>
 
-#include "QStringPrinter.h"
+#include <Support/QtPrinters.h>
 
 #include <gtest/gtest.h>
 

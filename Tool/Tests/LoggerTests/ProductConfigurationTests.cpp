@@ -1,6 +1,6 @@
 #include <Logger/ProductConfiguration.h>
 
-#include "QStringPrinter.h"
+#include <Support/QtPrinters.h>
 
 #include <Support/TemporaryMainBundle.h>
 #include <Support/NamedRow.h>

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "QStringPrinter.h"
+#include <Support/QtPrinters.h>
 
 #include <gtest/gtest.h>
 

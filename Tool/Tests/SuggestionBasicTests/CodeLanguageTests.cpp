@@ -1,6 +1,6 @@
 #include <SuggestionBasic/CodeLanguage.h>
 
-#include "TestPrinters.h"
+#include <Support/QtPrinters.h>
 
 #include <QSet>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include <SuggestionBasic/EditorInformation.h>
 
-#include "TestPrinters.h"
+#include <Support/QtPrinters.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <SuggestionBasic/Graphemes.h>
 
-#include "TestPrinters.h"
+#include <Support/QtPrinters.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <SuggestionBasic/Modification.h>
 
-#include "TestPrinters.h"
+#include <Support/QtPrinters.h>
 
 #include <Utils/JsonUtils.h>
 

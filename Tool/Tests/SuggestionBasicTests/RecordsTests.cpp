@@ -1,7 +1,7 @@
 #include <SuggestionBasic/CodeSuggestion.h>
 #include <SuggestionBasic/CursorRange.h>
 
-#include "TestPrinters.h"
+#include <Support/QtPrinters.h>
 
 #include <Utils/JsonSupport.h>
 

@@ -1,6 +1,6 @@
 #include <SuggestionBasic/TextLines.h>
 
-#include "TestPrinters.h"
+#include <Support/QtPrinters.h>
 
 #include <gtest/gtest.h>
 
