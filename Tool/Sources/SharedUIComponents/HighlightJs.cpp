@@ -7,8 +7,6 @@
 
 #include <QFile>
 
-#include <JavaScriptCore/JavaScript.h>
-
 #include <initializer_list>
 #include <iterator>
 
@@ -33,49 +31,53 @@ QString asModule(const QString &source)
 
 // The script's value; null when it threw, with the exception's text in the description when one
 // is asked for.
-JSValueRef evaluate(JSContextRef context, const QString &script, const QString &url, QString *exceptionText = nullptr)
+JSValueRef evaluate(const JavaScriptCoreLibrary::Api &js, JSContextRef context, const QString &script, const QString &url,
+                    QString *exceptionText = nullptr)
 {
     JSValueRef exception = nullptr;
-    const JSValueRef value = JSEvaluateScript(context, JsString(script).get(), nullptr, JsString(url).get(), 1, &exception);
+    const JSValueRef value = js.JSEvaluateScript(context, JsString(js, script).get(), nullptr, JsString(js, url).get(), 1, &exception);
     if (!value && exceptionText && exception) {
-        if (JSStringRef text = JSValueToStringCopy(context, exception, nullptr))
-            *exceptionText = JsString(text).toQString();
+        if (JSStringRef text = js.JSValueToStringCopy(context, exception, nullptr))
+            *exceptionText = JsString(js, text).toQString();
     }
     return value;
 }
 
-JSValueRef property(JSContextRef context, JSObjectRef object, const QString &name)
+JSValueRef property(const JavaScriptCoreLibrary::Api &js, JSContextRef context, JSObjectRef object, const QString &name)
 {
-    return JSObjectGetProperty(context, object, JsString(name).get(), nullptr);
+    return js.JSObjectGetProperty(context, object, JsString(js, name).get(), nullptr);
 }
 
-void setProperty(JSContextRef context, JSObjectRef object, const QString &name, JSValueRef value)
+void setProperty(const JavaScriptCoreLibrary::Api &js, JSContextRef context, JSObjectRef object, const QString &name,
+                 JSValueRef value)
 {
-    JSObjectSetProperty(context, object, JsString(name).get(), value, kJSPropertyAttributeNone, nullptr);
+    js.JSObjectSetProperty(context, object, JsString(js, name).get(), value, kJSPropertyAttributeNone, nullptr);
 }
 
-JSValueRef string(JSContextRef context, const QString &text)
+JSValueRef string(const JavaScriptCoreLibrary::Api &js, JSContextRef context, const QString &text)
 {
-    return JSValueMakeString(context, JsString(text).get());
+    return js.JSValueMakeString(context, JsString(js, text).get());
 }
 
 // The function's result; null when it threw.
-JSValueRef call(JSContextRef context, const JsProtectedValue &function, const JsProtectedValue &self,
-                std::initializer_list<JSValueRef> arguments)
+JSValueRef call(const JavaScriptCoreLibrary::Api &js, JSContextRef context, const JsProtectedValue &function,
+                const JsProtectedValue &self, std::initializer_list<JSValueRef> arguments)
 {
     JSValueRef exception = nullptr;
-    return JSObjectCallAsFunction(context, function.object(), self.object(), arguments.size(), std::data(arguments), &exception);
+    return js.JSObjectCallAsFunction(context, function.object(), self.object(), arguments.size(), std::data(arguments), &exception);
 }
 
 } // namespace
 
 void HighlightJs::ContextRelease::operator()(JSGlobalContextRef context) const
 {
-    JSGlobalContextRelease(context);
+    js->JSGlobalContextRelease(context);
 }
 
-HighlightJs::HighlightJs()
-    : grammars_(HighlightGrammars::shipped())
+HighlightJs::HighlightJs(const JavaScriptCoreLibrary::Api &js)
+    : js_(js)
+    , grammars_(HighlightGrammars::shipped())
+    , context_(nullptr, ContextRelease{&js})
 {
 }
 
@@ -83,31 +85,31 @@ HighlightJs::~HighlightJs() = default;
 
 HighlightJs *HighlightJs::forThisThread()
 {
-    struct Slot
-    {
-        std::unique_ptr<HighlightJs> loaded;
-        bool tried = false;
-    };
-    thread_local Slot slot;
-    if (!slot.tried) {
-        slot.tried = true;
-        std::unique_ptr<HighlightJs> made(new HighlightJs());
-        if (made->load())
-            slot.loaded = std::move(made);
-    }
-    return slot.loaded.get();
+    thread_local const std::unique_ptr<HighlightJs> engine = loadedOn(JavaScriptCoreLibrary::shared());
+    return engine.get();
+}
+
+std::unique_ptr<HighlightJs> HighlightJs::loadedOn(const JavaScriptCoreLibrary &library)
+{
+    // The library has said why it did not load.
+    if (!library.api())
+        return nullptr;
+    std::unique_ptr<HighlightJs> made(new HighlightJs(*library.api()));
+    if (!made->load())
+        return nullptr;
+    return made;
 }
 
 bool HighlightJs::load()
 {
-    context_.reset(JSGlobalContextCreate(nullptr));
+    context_.reset(js_.JSGlobalContextCreate(nullptr));
     if (!context_) {
         Logger::ui().error(QStringLiteral("The JavaScript engine for highlight.js could not be created"));
         return false;
     }
     JSGlobalContextRef context = context_.get();
     // highlight.js reports through the console, whose messages are not the product's.
-    evaluate(context, QStringLiteral("var console = { log() {}, info() {}, warn() {}, error() {}, debug() {} };"),
+    evaluate(js_, context, QStringLiteral("var console = { log() {}, info() {}, warn() {}, error() {}, debug() {} };"),
              QStringLiteral("console.js"));
 
     const std::optional<QString> core = readResource(resourceRoot + QStringLiteral("core.js"));
@@ -116,27 +118,27 @@ bool HighlightJs::load()
         return false;
     }
     QString exceptionText;
-    const JSValueRef hljs = evaluate(context, asModule(*core), QStringLiteral("core.js"), &exceptionText);
-    if (!hljs || !JSValueIsObject(context, hljs)) {
+    const JSValueRef hljs = evaluate(js_, context, asModule(*core), QStringLiteral("core.js"), &exceptionText);
+    if (!hljs || !js_.JSValueIsObject(context, hljs)) {
         // Out of stack or memory, the exception may not even turn into a text.
         Logger::ui().error(QStringLiteral("highlight.js did not load")
                            + (exceptionText.isEmpty() ? QString() : QStringLiteral(": ") + exceptionText));
         return false;
     }
-    hljs_ = JsProtectedValue(context, hljs);
-    highlight_ = JsProtectedValue(context, property(context, hljs_.object(), QStringLiteral("highlight")));
-    registerLanguage_ = JsProtectedValue(context, property(context, hljs_.object(), QStringLiteral("registerLanguage")));
+    hljs_ = JsProtectedValue(js_, context, hljs);
+    highlight_ = JsProtectedValue(js_, context, property(js_, context, hljs_.object(), QStringLiteral("highlight")));
+    registerLanguage_ = JsProtectedValue(js_, context, property(js_, context, hljs_.object(), QStringLiteral("registerLanguage")));
     // highlight.js detects a language among all registered grammars in the order they were
     // registered, which would be the order this thread happened to need them in; given this list
     // (the order of the resource folder) it tries them in its order and passes over those not
     // loaded.
-    JSObjectRef names = JSObjectMakeArray(context, 0, nullptr, nullptr);
+    JSObjectRef names = js_.JSObjectMakeArray(context, 0, nullptr, nullptr);
     for (qsizetype i = 0; i < grammars_.names().size(); ++i)
-        JSObjectSetPropertyAtIndex(context, names, unsigned(i), string(context, grammars_.names()[i]), nullptr);
-    JSObjectRef options = JSObjectMake(context, nullptr, nullptr);
-    setProperty(context, options, QStringLiteral("languages"), names);
-    const JsProtectedValue configure(context, property(context, hljs_.object(), QStringLiteral("configure")));
-    call(context, configure, hljs_, {options});
+        js_.JSObjectSetPropertyAtIndex(context, names, unsigned(i), string(js_, context, grammars_.names()[i]), nullptr);
+    JSObjectRef options = js_.JSObjectMake(context, nullptr, nullptr);
+    setProperty(js_, context, options, QStringLiteral("languages"), names);
+    const JsProtectedValue configure(js_, context, property(js_, context, hljs_.object(), QStringLiteral("configure")));
+    call(js_, context, configure, hljs_, {options});
     return true;
 }
 
@@ -161,13 +163,13 @@ bool HighlightJs::loadGrammar(const QString &grammar)
     const std::optional<QString> source = readResource(path);
     // A grammar that does not evaluate to its definition is left out; its language then falls back
     // to plain text.
-    const JsProtectedValue definition(context, source ? evaluate(context, asModule(*source), path) : nullptr);
-    const bool registers = definition.object() && JSObjectIsFunction(context, definition.object());
+    const JsProtectedValue definition(js_, context, source ? evaluate(js_, context, asModule(*source), path) : nullptr);
+    const bool registers = definition.object() && js_.JSObjectIsFunction(context, definition.object());
     // Marked before the grammars it switches into, which may lead back to it.
     registered_.insert(grammar, registers);
     if (!registers)
         return false;
-    call(context, registerLanguage_, hljs_, {string(context, grammar), definition.get()});
+    call(js_, context, registerLanguage_, hljs_, {string(js_, context, grammar), definition.get()});
     for (const QString &other : grammars_.subLanguagesOf(grammar))
         loadGrammar(other);
     return true;
@@ -178,17 +180,17 @@ std::optional<QString> HighlightJs::highlightHtml(const QString &code, const QSt
     JSGlobalContextRef context = context_.get();
     const QString grammar = loadedGrammarFor(language);
     // Values held only by this frame stay alive: the collector scans the native stack.
-    JSObjectRef options = JSObjectMake(context, nullptr, nullptr);
-    setProperty(context, options, QStringLiteral("language"), string(context, grammar));
-    setProperty(context, options, QStringLiteral("ignoreIllegals"), JSValueMakeBoolean(context, true));
-    const JSValueRef result = call(context, highlight_, hljs_, {string(context, code), options});
+    JSObjectRef options = js_.JSObjectMake(context, nullptr, nullptr);
+    setProperty(js_, context, options, QStringLiteral("language"), string(js_, context, grammar));
+    setProperty(js_, context, options, QStringLiteral("ignoreIllegals"), js_.JSValueMakeBoolean(context, true));
+    const JSValueRef result = call(js_, context, highlight_, hljs_, {string(js_, context, code), options});
     if (!result)
         return std::nullopt;
-    const JSValueRef value = JSValueIsObject(context, result)
-                                 ? property(context, JSValueToObject(context, result, nullptr), QStringLiteral("value"))
-                                 : JSValueMakeUndefined(context);
-    JSStringRef text = JSValueToStringCopy(context, value, nullptr);
+    const JSValueRef value = js_.JSValueIsObject(context, result)
+                                 ? property(js_, context, js_.JSValueToObject(context, result, nullptr), QStringLiteral("value"))
+                                 : js_.JSValueMakeUndefined(context);
+    JSStringRef text = js_.JSValueToStringCopy(context, value, nullptr);
     if (!text)
         return std::nullopt;
-    return JsString(text).toQString();
+    return JsString(js_, text).toQString();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JavaScriptCoreLibrary.h"
 #include "JsProtectedValue.h"
 
 #include <QHash>
@@ -20,9 +21,12 @@ class HighlightJs
 public:
     ~HighlightJs();
 
-    // This thread's engine, loaded on first use; nothing when the engine could not be made or
-    // highlight.js could not be loaded (then never retried on this thread).
+    // This thread's engine on the process's library, loaded on first use; nothing when the
+    // library did not load, the engine could not be made or highlight.js could not be loaded
+    // (then never retried on this thread).
     static HighlightJs *forThisThread();
+    // An engine on the library, loaded; nothing when it could not be, as above.
+    static std::unique_ptr<HighlightJs> loadedOn(const JavaScriptCoreLibrary &library);
 
     // highlight.js's HTML for the code under the language name; nothing when it threw (an
     // unknown language, a grammar this engine cannot compile). The text "undefined" comes back
@@ -30,7 +34,7 @@ public:
     std::optional<QString> highlightHtml(const QString &code, const QString &language);
 
 private:
-    HighlightJs();
+    explicit HighlightJs(const JavaScriptCoreLibrary::Api &js);
     bool load();
     // The grammar highlight.js would use for the name, loaded; the name itself when none loads,
     // which highlight.js then rejects as it rejects any unknown language.
@@ -40,8 +44,10 @@ private:
     struct ContextRelease
     {
         void operator()(OpaqueJSContext *context) const;
+        const JavaScriptCoreLibrary::Api *js;
     };
 
+    const JavaScriptCoreLibrary::Api &js_;
     const HighlightGrammars &grammars_;
     // Declared before the values it holds, so that it goes after them.
     std::unique_ptr<OpaqueJSContext, ContextRelease> context_;

@@ -1,15 +1,14 @@
 #include "JsProtectedValue.h"
 
-#include <JavaScriptCore/JavaScript.h>
-
 #include <utility>
 
-JsProtectedValue::JsProtectedValue(JSContextRef context, JSValueRef value)
-    : context_(context)
+JsProtectedValue::JsProtectedValue(const JavaScriptCoreLibrary::Api &js, JSContextRef context, JSValueRef value)
+    : js_(&js)
+    , context_(context)
     , value_(value)
 {
     if (value_)
-        JSValueProtect(context_, value_);
+        js_->JSValueProtect(context_, value_);
 }
 
 JsProtectedValue::~JsProtectedValue()
@@ -18,7 +17,8 @@ JsProtectedValue::~JsProtectedValue()
 }
 
 JsProtectedValue::JsProtectedValue(JsProtectedValue &&other) noexcept
-    : context_(std::exchange(other.context_, nullptr))
+    : js_(std::exchange(other.js_, nullptr))
+    , context_(std::exchange(other.context_, nullptr))
     , value_(std::exchange(other.value_, nullptr))
 {
 }
@@ -27,6 +27,7 @@ JsProtectedValue &JsProtectedValue::operator=(JsProtectedValue &&other) noexcept
 {
     if (this != &other) {
         release();
+        js_ = std::exchange(other.js_, nullptr);
         context_ = std::exchange(other.context_, nullptr);
         value_ = std::exchange(other.value_, nullptr);
     }
@@ -35,12 +36,12 @@ JsProtectedValue &JsProtectedValue::operator=(JsProtectedValue &&other) noexcept
 
 JSObjectRef JsProtectedValue::object() const
 {
-    return value_ && JSValueIsObject(context_, value_) ? JSValueToObject(context_, value_, nullptr) : nullptr;
+    return value_ && js_->JSValueIsObject(context_, value_) ? js_->JSValueToObject(context_, value_, nullptr) : nullptr;
 }
 
 void JsProtectedValue::release()
 {
     if (value_)
-        JSValueUnprotect(context_, value_);
+        js_->JSValueUnprotect(context_, value_);
     value_ = nullptr;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-struct OpaqueJSContext;
-struct OpaqueJSValue;
+#include "JavaScriptCoreLibrary.h"
 
 // A JavaScriptCore value kept from the collector while this object lives; it must go before its
 // context does.
@@ -9,7 +8,7 @@ class JsProtectedValue
 {
 public:
     JsProtectedValue() = default;
-    JsProtectedValue(const OpaqueJSContext *context, const OpaqueJSValue *value);
+    JsProtectedValue(const JavaScriptCoreLibrary::Api &js, const OpaqueJSContext *context, const OpaqueJSValue *value);
     ~JsProtectedValue();
     JsProtectedValue(JsProtectedValue &&other) noexcept;
     JsProtectedValue &operator=(JsProtectedValue &&other) noexcept;
@@ -21,6 +20,7 @@ public:
 private:
     void release();
 
+    const JavaScriptCoreLibrary::Api *js_ = nullptr;
     const OpaqueJSContext *context_ = nullptr;
     const OpaqueJSValue *value_ = nullptr;
 };

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <QString>
+#include "JavaScriptCoreLibrary.h"
 
-struct OpaqueJSString;
+#include <QString>
 
 // A JavaScriptCore string, released when it goes. JavaScriptCore and QString both hold UTF-16, so
 // text crosses between them as it is, without a conversion.
 class JsString
 {
 public:
-    explicit JsString(const QString &text);
+    JsString(const JavaScriptCoreLibrary::Api &js, const QString &text);
     // Takes over a string JavaScriptCore returned with a reference for the caller.
-    explicit JsString(OpaqueJSString *adopted);
+    JsString(const JavaScriptCoreLibrary::Api &js, OpaqueJSString *adopted);
     ~JsString();
     JsString(const JsString &) = delete;
     JsString &operator=(const JsString &) = delete;
@@ -20,5 +20,6 @@ public:
     QString toQString() const;
 
 private:
+    const JavaScriptCoreLibrary::Api &js_;
     OpaqueJSString *string_;
 };

@@ -1,6 +1,8 @@
 #include <SharedUIComponents/CodeHighlighting.h>
 #include <SharedUIComponents/HighlightJs.h>
+#include <SharedUIComponents/JavaScriptCoreLibrary.h>
 #include <Support/CapturingLogSink.h>
+#include <Support/NamedRow.h>
 
 #include <QFile>
 #include <QFontDatabase>
@@ -8,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -108,3 +111,42 @@ TEST(HighlightJsDeathTest, anEngineThatCannotLoadHighlightJsLeavesCodePlainAndLo
         },
         testing::ExitedWithCode(1), "highlight.js did not load");
 }
+
+namespace {
+
+struct MissingEngineCase
+{
+    const char *name;
+    QString fileName;
+    // What the reason names.
+    std::string reason;
+};
+
+using TestSupport::PrintTo;
+
+} // namespace
+
+class HighlightJsWithoutItsLibrary : public ::testing::TestWithParam<MissingEngineCase>
+{
+};
+
+// A machine without the engine's library still runs the program: the library reports why it did
+// not load, in one log line however often an engine is asked for, and no engine is made on it, so
+// code blocks take the plain fallback.
+TEST_P(HighlightJsWithoutItsLibrary, makesNoEngineAndLogsOnce)
+{
+    const TestSupport::ScopedLogCapture log;
+    const JavaScriptCoreLibrary library(GetParam().fileName);
+    EXPECT_EQ(library.api(), nullptr);
+    EXPECT_THAT(library.errorString().toStdString(), testing::HasSubstr(GetParam().reason));
+    EXPECT_EQ(HighlightJs::loadedOn(library), nullptr);
+    EXPECT_EQ(HighlightJs::loadedOn(library), nullptr);
+    EXPECT_EQ(log->messagesContaining(library.errorString()).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Libraries, HighlightJsWithoutItsLibrary,
+    ::testing::Values(MissingEngineCase{"noSuchFile", QStringLiteral("libnavello-no-such-engine.so"), "libnavello-no-such-engine.so"},
+                      // Qt's own compression library, present wherever Qt is, without the engine's functions.
+                      MissingEngineCase{"anotherLibrary", QStringLiteral("libz.so.1"), "JSGlobalContextCreate"}),
+    TestSupport::RowName());
