@@ -9,17 +9,6 @@
 
 namespace {
 
-bool isCrLfAt(QStringView text, qsizetype index)
-{
-    return text[index] == u'\r' && index + 1 < text.size() && text[index + 1] == u'\n';
-}
-
-// The end of the character that starts at index.
-qsizetype asciiCharacterEnd(QStringView text, qsizetype index)
-{
-    return index + (isCrLfAt(text, index) ? 2 : 1);
-}
-
 char32_t firstCodePoint(QStringView text, qsizetype index)
 {
     const QChar unit = text[index];
@@ -73,32 +62,19 @@ qint64 Graphemes::count(QStringView text)
     return characters;
 }
 
-QStringView Graphemes::prefix(QStringView text, qint64 count)
-{
-    if (count <= 0)
-        return text.first(0);
-    qsizetype end = 0;
-    if (scanAscii(text.utf16(), text.size()).ascii) {
-        for (qint64 taken = 0; taken < count && end < text.size(); ++taken)
-            end = asciiCharacterEnd(text, end);
-        return text.first(end);
-    }
-    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    for (qint64 taken = 0; taken < count; ++taken) {
-        const qsizetype next = boundaries.toNextBoundary();
-        if (next == -1)
-            break;
-        end = next;
-    }
-    return text.first(end);
-}
-
 bool Graphemes::startsWith(QStringView text, QStringView start)
 {
-    if (!text.startsWith(start))
+    return text.startsWith(start) && isBoundary(text, start.size());
+}
+
+bool Graphemes::isBoundary(QStringView text, qint64 position)
+{
+    if (position < 0 || position > text.size())
         return false;
+    if (position == 0 || position == text.size())
+        return true;
     QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    boundaries.setPosition(start.size());
+    boundaries.setPosition(position);
     return boundaries.isAtBoundary();
 }
 

@@ -27,16 +27,20 @@ std::optional<CodeSuggestion> FirstLineCompletionHandler::reshaped(const Suggest
     else if (pieces.isEmpty())
         return std::nullopt;
 
+    // The cursor's column counts UTF-16 code units, as the editor and the range the caller cuts
+    // with do; the lengths compared below count characters. A column inside a character has no
+    // count of characters before it, and a cut there would split the user's character.
     const Position cursor = request.cursorPosition;
     if (cursor.line < 0 || cursor.character < 0 || cursor.line >= request.lines.size())
         return std::nullopt;
     const QString &line = request.lines[cursor.line];
-    if (cursor.character >= Graphemes::count(line))
+    if (cursor.character >= line.size() || !Graphemes::isBoundary(line, cursor.character))
         return std::nullopt;
-    const QStringView prefix = Graphemes::prefix(line, cursor.character);
+    const QStringView prefix = QStringView(line).first(cursor.character);
+    const qint64 charactersBeforeCursor = Graphemes::count(prefix);
 
     QString firstLine = (Graphemes::isBlank(prefix) ? QString() : prefix.toString()) + pieces.first();
-    if (Graphemes::isBlank(firstLine) || Graphemes::count(firstLine) - 1 < cursor.character)
+    if (Graphemes::isBlank(firstLine) || Graphemes::count(firstLine) - 1 < charactersBeforeCursor)
         return std::nullopt;
     pieces.first() = std::move(firstLine);
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 // One snapshot of the edited document, as the editor side hands it over. The cursor's character
-// counts user-perceived characters of its line. The relative path, the original content, the
+// counts UTF-16 code units of its line, as every editor position does. The relative path, the original content, the
 // cursor offset, the tab settings and the snippets are carried for the callers; the suggestion
 // service does not read them.
 struct SuggestionRequest

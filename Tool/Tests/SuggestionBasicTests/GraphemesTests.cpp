@@ -13,37 +13,30 @@ const QString flag = QStringLiteral("\U0001F1E9\U0001F1EA");                    
 } // namespace
 
 // ASCII text takes a path of its own; each case runs with and without a character beyond it.
-TEST(Graphemes, CountsAndCutsUserPerceivedCharacters)
+TEST(Graphemes, CountsUserPerceivedCharacters)
 {
     struct Case
     {
         QString text;
         qint64 count;
-        // The prefix of two characters.
-        QString firstTwo;
     };
     const Case cases[] = {
-        {"", 0, ""},
-        {"a", 1, "a"},
-        {"abc", 3, "ab"},
-        {"\r\n", 1, "\r\n"},
-        {"\r\r\n\n", 3, "\r\r\n"},
-        {"\n\r", 2, "\n\r"},
-        {"a\r\nb", 3, "a\r\n"},
-        {combined + "x", 2, combined + "x"},
-        {family + "ab", 3, family + "a"},
-        {flag + flag, 2, flag + flag},
-        {QStringLiteral("\u00e9t\u00e9"), 3, QStringLiteral("\u00e9t")},
+        {"", 0},
+        {"a", 1},
+        {"abc", 3},
+        {"\r\n", 1},
+        {"\r\r\n\n", 3},
+        {"\n\r", 2},
+        {"a\r\nb", 3},
+        {combined + "x", 2},
+        {family + "ab", 3},
+        {flag + flag, 2},
+        {QStringLiteral("\u00e9t\u00e9"), 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(Graphemes::count(c.text), c.count);
-        EXPECT_EQ(Graphemes::prefix(c.text, 2).toString(), c.firstTwo);
-        EXPECT_EQ(Graphemes::prefix(c.text, c.count + 1).toString(), c.text);
-        EXPECT_EQ(Graphemes::prefix(c.text, 0).toString(), QString());
-        EXPECT_EQ(Graphemes::prefix(c.text, -1).toString(), QString());
         EXPECT_EQ(Graphemes::count(c.text + family), c.count + 1) << "beyond ASCII";
-        EXPECT_EQ(Graphemes::prefix(c.text + family, 2).toString(), c.count >= 2 ? c.firstTwo : c.text + family);
     }
 }
 
@@ -73,6 +66,39 @@ TEST(Graphemes, StartsWithWholeCharactersOnly)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString() + " / " + c.start.toStdString());
         EXPECT_EQ(Graphemes::startsWith(c.text, c.start), c.startsWith);
+    }
+}
+
+TEST(Graphemes, BoundariesLieBetweenWholeCharacters)
+{
+    struct Case
+    {
+        QString text;
+        qint64 position;
+        bool boundary;
+    };
+    const Case cases[] = {
+        {"", 0, true},
+        {"ab", 0, true},
+        {"ab", 1, true},
+        {"ab", 2, true},
+        {"ab", -1, false},
+        {"ab", 3, false},
+        {"a\r\n", 2, false},
+        {"a\r\n", 3, true},
+        {"\n\r", 1, true},
+        {combined + "x", 1, false},
+        {combined + "x", 2, true},
+        {family, 2, false},
+        {family, 3, false},
+        {family, 8, true},
+        {flag + flag, 2, false},
+        {flag + flag, 4, true},
+        {QStringLiteral("\U0001D465"), 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " at " + std::to_string(c.position));
+        EXPECT_EQ(Graphemes::isBoundary(c.text, c.position), c.boundary);
     }
 }
 

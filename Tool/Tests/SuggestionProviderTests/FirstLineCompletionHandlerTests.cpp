@@ -14,6 +14,7 @@ struct HandlerCase
 {
     const char *name;
     QStringList lines;
+    // The editor's cursor: its character counts UTF-16 code units.
     Position cursor;
     // The suggestions' texts, in order.
     std::vector<QString> texts;
@@ -42,9 +43,14 @@ const HandlerCase handlerCases[] = {
     {"BlankLinesAndTheFinalEndingAreLeftOut", {"x = \n"}, {0, 4}, {"a\n\nb\n"}, {"x = a\nb"}},
     {"SplitAtTheTextsOwnEndingOnly", {"x = \n"}, {0, 4}, {"a\nb\r\nc\r\n", "a\r\nb\n"}, {"x = a\nb\r\nc", "x = a\r\nb"}},
     {"CrLfInTheLineIsOneCharacter", {"a\r\n", "b = \r\n"}, {1, 4}, {"1"}, {"b = 1"}},
-    {"CursorOnTheCrLfOfItsLine", {"x = \r\n"}, {0, 5}, {"1"}, {std::nullopt}},
-    {"CombiningMarkInThePrefixIsOneCharacter", {QStringLiteral("e\u0301 = \n")}, {0, 4}, {"1"}, {QStringLiteral("e\u0301 = 1")}},
-    {"EmojiInThePrefixIsOneCharacter", {family + " + \n"}, {0, 4}, {"1"}, {family + " + 1"}},
+    {"CursorInsideTheCrLfOfItsLine", {"x = \r\n"}, {0, 5}, {"1"}, {std::nullopt}},
+    {"CursorAfterACombiningMark", {QStringLiteral("e\u0301 = \n")}, {0, 5}, {"1"}, {QStringLiteral("e\u0301 = 1")}},
+    {"CursorBeforeACombiningMark", {QStringLiteral("e\u0301 = \n")}, {0, 1}, {"1"}, {std::nullopt}},
+    {"CursorAfterAnEmojiSequence", {family + " + \n"}, {0, 11}, {"1"}, {family + " + 1"}},
+    {"CursorInsideAnEmojiSequence", {family + " + \n"}, {0, 3}, {"1"}, {std::nullopt}},
+    {"CursorAfterANonBmpLetter", {QStringLiteral("\U0001D465\n")}, {0, 2}, {" = 1"}, {QStringLiteral("\U0001D465 = 1")}},
+    {"CursorInsideASurrogatePair", {QStringLiteral("\U0001D465\n")}, {0, 1}, {" = 1"}, {std::nullopt}},
+    {"CrLfBeforeTheCursor", {"a\r\nb = \n"}, {0, 7}, {"1"}, {"a\r\nb = 1"}},
     {"FirstLineNoLongerThanTheBlankPrefix", {"        \n"}, {0, 8}, {"  return", "   return"}, {std::nullopt, "   return"}},
     {"BlankFirstLineAfterABlankPrefix", {"    \n"}, {0, 4}, {"      \nx"}, {std::nullopt}},
     {"NegativeCursorLine", {"x = \n"}, {-1, 4}, {"1"}, {std::nullopt}},
