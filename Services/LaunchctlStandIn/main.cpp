@@ -1,6 +1,6 @@
 // launchctl for Linux: "load <plist>" makes the launch agent's label a bus name that the session
 // bus starts its program for (an activation file), "unload <plist>" takes that back; either way
-// the bus is asked to reload its configuration. Failures end with status 1 and a message on
+// the bus is asked to reload its configuration (for an unload, when there is a bus). Failures end with status 1 and a message on
 // standard output, which is where the installer reads it.
 
 #include <Platform/ActivationFile.h>
@@ -33,11 +33,16 @@ QVariantMap readAgent(const QString &plistPath)
     return list->toMap();
 }
 
-void reloadBus()
+enum class WithoutABus { fails, isNothingToTell };
+
+void reloadBus(WithoutABus withoutABus)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!bus.isConnected()) {
+        if (withoutABus == WithoutABus::isNothingToTell)
+            return;
         throw Failure(QStringLiteral("The session bus cannot be reached: %1").arg(bus.lastError().message()));
+    }
     const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReloadConfig")));
     if (reply.type() == QDBusMessage::ErrorMessage)
@@ -52,7 +57,7 @@ void load(const QString &plistPath)
     QDir().mkpath(QFileInfo(path).path());
     if (const std::optional<QString> problem = Platform::FileReplacement::write(path, file.content()))
         throw Failure(QStringLiteral("%1 could not be written: %2").arg(path, *problem));
-    reloadBus();
+    reloadBus(WithoutABus::fails);
 }
 
 void unload(const QString &plistPath)
@@ -63,7 +68,8 @@ void unload(const QString &plistPath)
     QFile file(Platform::ActivationFile::pathFor(label));
     if (file.exists() && !file.remove())
         throw Failure(QStringLiteral("%1 could not be removed: %2").arg(file.fileName(), file.errorString()));
-    reloadBus();
+    // A bus that is gone (the desktop session ended) has no activation file to forget.
+    reloadBus(WithoutABus::isNothingToTell);
 }
 
 } // namespace

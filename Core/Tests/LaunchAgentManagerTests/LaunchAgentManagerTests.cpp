@@ -376,6 +376,29 @@ TEST(LaunchctlStandIn, LoadWritesTheActivationFileAndUnloadRemovesIt)
     EXPECT_FALSE(QFile::exists(activation));
 }
 
+// Once the desktop session has ended there is no bus left to tell; removing the file is the whole
+// of an unload then, and a success.
+TEST(LaunchctlStandIn, UnloadWithoutABusRemovesTheFileAndSucceeds)
+{
+    QTemporaryDir folder;
+    const QString label = QStringLiteral("com.orvanta.navello.test.t") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".CommunicationBridge");
+    const LaunchAgentManager manager(label, QStringLiteral("/bin/true"), QStringLiteral("com.orvanta.navello"));
+    const QString plist = folder.filePath(QStringLiteral("agent.plist"));
+    writeFile(plist, manager.propertyList());
+    const QString activation = QDir(Platform::dataHome()).filePath(QStringLiteral("dbus-1/services/") + label + QStringLiteral(".service"));
+    QDir().mkpath(QFileInfo(activation).path());
+    writeFile(activation, "[D-BUS Service]\n");
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("no-bus")));
+    QProcess launchctl;
+    launchctl.setProcessEnvironment(environment);
+    launchctl.start(QStringLiteral(LAUNCHCTL_STAND_IN_PATH), {QStringLiteral("unload"), plist});
+    ASSERT_TRUE(launchctl.waitForFinished());
+    EXPECT_EQ(launchctl.exitCode(), 0) << launchctl.readAllStandardOutput().toStdString();
+    EXPECT_FALSE(QFile::exists(activation));
+}
+
 TEST(LaunchctlStandIn, RefusesWithAMessageOnStandardOutput)
 {
     QTemporaryDir folder;
