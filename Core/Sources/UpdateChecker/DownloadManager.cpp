@@ -32,15 +32,15 @@ QString tooLargeText(qint64 maximumSize)
 
 } // namespace
 
-DownloadManager::DownloadManager(QUrl from, QString to, CompletionHandler onCompleted, qint64 maximumSize, QObject *parent)
-    : DownloadManager(std::move(from), std::move(to), std::move(onCompleted), sharedNetwork(), maximumSize, parent)
+DownloadManager::DownloadManager(QUrl from, QString to, CompletionHandler onCompleted, DownloadLimits limits, QObject *parent)
+    : DownloadManager(std::move(from), std::move(to), std::move(onCompleted), sharedNetwork(), limits, parent)
 {
 }
 
 DownloadManager::DownloadManager(QUrl from, QString to, CompletionHandler onCompleted, QNetworkAccessManager &network,
-                                 qint64 maximumSize, QObject *parent)
+                                 DownloadLimits limits, QObject *parent)
     : QObject(parent), from_(std::move(from)), to_(std::move(to)), onCompleted_(std::move(onCompleted)), network_(network),
-      maximumSize_(maximumSize)
+      limits_(limits)
 {
 }
 
@@ -69,6 +69,9 @@ void DownloadManager::request(const QUrl &address)
     // to the rule of the announced address, or a redirection could bring the update over plain
     // http from anywhere.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Counted from the last data that moved, not from the start: a large update on a slow line
+    // still arrives.
+    request.setTransferTimeout(int(limits_.stallTimeout.count()));
     reply_ = network_.get(request);
     reply_->setReadBufferSize(readBufferSize);
     connect(reply_, &QNetworkReply::redirected, this, &DownloadManager::takeRedirection);
@@ -114,8 +117,8 @@ void DownloadManager::takeHead()
         fail(failedText());
         return;
     }
-    if (announcedLength() > maximumSize_) {
-        fail(tooLargeText(maximumSize_));
+    if (announcedLength() > limits_.maximumSize) {
+        fail(tooLargeText(limits_.maximumSize));
         return;
     }
     headChecked_ = true;
@@ -135,8 +138,8 @@ void DownloadManager::takeBody()
     if (chunk.isEmpty())
         return;
     // A server without a length, or a compressed body, can only be measured as it is written.
-    if (file_->pos() + chunk.size() > maximumSize_) {
-        fail(tooLargeText(maximumSize_));
+    if (file_->pos() + chunk.size() > limits_.maximumSize) {
+        fail(tooLargeText(limits_.maximumSize));
         return;
     }
     if (file_->write(chunk) != chunk.size()) {
@@ -159,6 +162,12 @@ void DownloadManager::finish()
 {
     if (reported_ || !reply_)
         return;
+    // Qt ends a transfer that stalled past its time-out as cancelled; every abort of ours comes
+    // after the reply was let go, so this one is the time-out.
+    if (reply_->error() == QNetworkReply::OperationCanceledError) {
+        fail(failedText(QStringLiteral("the transfer stalled: nothing arrived for %1 s").arg(limits_.stallTimeout.count() / 1000.0)));
+        return;
+    }
     if (reply_->error() != QNetworkReply::NoError) {
         fail(failedText(reply_->errorString()));
         return;

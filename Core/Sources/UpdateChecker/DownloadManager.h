@@ -6,11 +6,22 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
+
+// What one download may take: how much it may write, and how long the server may send nothing.
+struct DownloadLimits
+{
+    // Room for any update archive, yet a bound on what a server can make us write.
+    qint64 maximumSize = qint64(1) << 30;
+    // A server that stops sending would otherwise hold the download, and the window that shows
+    // it, for ever.
+    std::chrono::milliseconds stallTimeout{30000};
+};
 
 // The figures of a running download: the bytes the transfer expects (-1 or 0 when the server
 // announced no length) and the bytes written so far.
@@ -26,8 +37,9 @@ struct DownloadProgress
 //
 // The transfer stops at the first sign of failure: a status other than 200 (reported as
 // "下载失败" before any of the body is taken), a reply that is not HTTP (also "下载失败"), a
-// failed transfer, a body shorter than its announced length, a body longer than the maximum
-// size (refused on the head's announcement or once the written bytes would pass it), a
+// failed transfer, a server that sends nothing for the stall time-out (the head or the body), a
+// body shorter than its announced length, a body longer than the maximum size (refused on the
+// head's announcement or once the written bytes would pass it), a
 // redirection to an address updates are not taken from (see updateAddress; the refused host is
 // never contacted), more than 50 redirections or a file that cannot be written ("下载失败：" + a
 // description).
@@ -42,14 +54,10 @@ public:
     using ProgressHandler = std::function<void(const DownloadProgress &)>;
     using CompletionHandler = std::function<void(bool success, const QString &message)>;
 
-    // Room for any update archive, yet a bound on what a server can make us write.
-    static constexpr qint64 defaultMaximumSize = qint64(1) << 30;
-
-    DownloadManager(QUrl from, QString to, CompletionHandler onCompleted, qint64 maximumSize = defaultMaximumSize,
-                    QObject *parent = nullptr);
+    DownloadManager(QUrl from, QString to, CompletionHandler onCompleted, DownloadLimits limits = {}, QObject *parent = nullptr);
     // With a network access manager of the caller's; it must outlive this manager.
-    DownloadManager(QUrl from, QString to, CompletionHandler onCompleted, QNetworkAccessManager &network,
-                    qint64 maximumSize = defaultMaximumSize, QObject *parent = nullptr);
+    DownloadManager(QUrl from, QString to, CompletionHandler onCompleted, QNetworkAccessManager &network, DownloadLimits limits = {},
+                    QObject *parent = nullptr);
     ~DownloadManager() override;
 
     QUrl from() const { return from_; }
@@ -82,7 +90,7 @@ private:
     CompletionHandler onCompleted_;
     ProgressHandler progressHandler_;
     QNetworkAccessManager &network_;
-    qint64 maximumSize_;
+    DownloadLimits limits_;
     QPointer<QNetworkReply> reply_;
     std::unique_ptr<QSaveFile> file_;
     int redirections_ = 0;

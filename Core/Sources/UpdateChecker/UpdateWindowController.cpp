@@ -22,7 +22,7 @@ constexpr qint64 signatureMaximumSize = 64 * 1024;
 
 // A download that belongs to no one but itself: it goes once it has reported. Parented to the
 // controller, so that it does not outlive the window it reports to.
-void startOwnedDownload(QObject *owner, const QUrl &from, const QString &to, qint64 maximumSize,
+void startOwnedDownload(QObject *owner, const QUrl &from, const QString &to, DownloadLimits limits,
                         DownloadManager::CompletionHandler finished, DownloadManager::ProgressHandler progress = {})
 {
     auto self = std::make_shared<QPointer<DownloadManager>>();
@@ -33,15 +33,15 @@ void startOwnedDownload(QObject *owner, const QUrl &from, const QString &to, qin
                 (*self)->deleteLater();
             finished(success, message);
         },
-        maximumSize, owner);
+        limits, owner);
     *self = download;
     download->startDownload(std::move(progress));
 }
 
 } // namespace
 
-UpdateWindowController::UpdateWindowController(QObject *parent)
-    : QObject(parent), windowState_(new UpdateChecker::UpdateWindowState(this))
+UpdateWindowController::UpdateWindowController(std::chrono::milliseconds stallTimeout, QObject *parent)
+    : QObject(parent), stallTimeout_(stallTimeout), windowState_(new UpdateChecker::UpdateWindowState(this))
 {
 }
 
@@ -119,7 +119,9 @@ void UpdateWindowController::startDownload(const QUrl &from, const QString &to, 
             guard->windowState_->applyProgress(UpdateChecker::UpdateWindowState::percentText(figures));
     };
     // The signature comes once the archive is complete: the download succeeds with both.
-    const auto archiveDone = [guard, from, to, finished](bool success, const QString &message) {
+    const DownloadLimits archiveLimits{.stallTimeout = stallTimeout_};
+    const DownloadLimits signatureLimits{.maximumSize = signatureMaximumSize, .stallTimeout = stallTimeout_};
+    const auto archiveDone = [guard, from, to, finished, signatureLimits](bool success, const QString &message) {
         if (!guard)
             return;
         if (!success) {
@@ -128,13 +130,13 @@ void UpdateWindowController::startDownload(const QUrl &from, const QString &to, 
         }
         QUrl signature = from;
         signature.setPath(from.path() + QStringLiteral(".minisig"));
-        startOwnedDownload(guard, signature, to + QStringLiteral(".minisig"), signatureMaximumSize,
+        startOwnedDownload(guard, signature, to + QStringLiteral(".minisig"), signatureLimits,
                            [guard, finished](bool complete, const QString &why) {
                                if (guard)
                                    guard->downloadFinished(complete, why, finished);
                            });
     };
-    startOwnedDownload(this, from, to, DownloadManager::defaultMaximumSize, archiveDone, progress);
+    startOwnedDownload(this, from, to, archiveLimits, archiveDone, progress);
 }
 
 void UpdateWindowController::downloadFinished(bool success, const QString &message, const FinishHandler &finished)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "DownloadManager.h"
 #include "UpdateWindowState.h"
 
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -23,7 +25,8 @@ class UpdateWindowController : public QObject
 public:
     using FinishHandler = std::function<void(bool success, const QString &message)>;
 
-    explicit UpdateWindowController(QObject *parent = nullptr);
+    // A download fails once its server has sent nothing for `stallTimeout`.
+    explicit UpdateWindowController(std::chrono::milliseconds stallTimeout = DownloadLimits{}.stallTimeout, QObject *parent = nullptr);
     ~UpdateWindowController() override;
 
     UpdateChecker::UpdateWindowState &windowState() { return *windowState_; }
@@ -44,6 +47,7 @@ private:
     void bringToFront();
     std::unique_ptr<QQuickView> buildWindow();
 
+    std::chrono::milliseconds stallTimeout_;
     UpdateChecker::UpdateWindowState *windowState_;
     // Declared after the state it shows, so it goes first.
     std::unique_ptr<QQuickView> window_;

@@ -56,11 +56,11 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    void start(const QUrl &from, qint64 maximumSize = DownloadManager::defaultMaximumSize)
+    void start(const QUrl &from, DownloadLimits limits = {})
     {
         manager = std::make_unique<DownloadManager>(
             from, target(), [this](bool success, const QString &message) { outcomes.push_back({success, message}); }, network,
-            maximumSize);
+            limits);
         manager->startDownload([this](const DownloadProgress &progress) { progresses.push_back(progress); });
     }
 
@@ -131,7 +131,7 @@ struct FailureCase
     std::function<CannedReply()> reply;
     // The whole message, or its beginning when it ends with the full-width colon.
     QString message;
-    qint64 maximumSize = DownloadManager::defaultMaximumSize;
+    DownloadLimits limits = {};
     // Whether some of the body is written before the failure shows.
     bool writesPartOfBody = false;
 };
@@ -139,6 +139,7 @@ struct FailureCase
 using TestSupport::PrintTo;
 
 constexpr qint64 smallLimit = 64 * 1024;
+constexpr std::chrono::milliseconds shortStall{300};
 
 const QString tooLarge = QStringLiteral("下载失败：the download is larger than 65536 bytes");
 
@@ -162,7 +163,7 @@ TEST_P(DownloadFailure, stopsTheTransferAndReportsOneFailureWithTheTargetUntouch
     server.on("GET", "/update.tar.gz", GetParam().reply());
     writeTarget("the previous download");
 
-    start(server.url("/update.tar.gz"), GetParam().maximumSize);
+    start(server.url("/update.tar.gz"), GetParam().limits);
     awaitOutcome();
 
     ASSERT_EQ(outcomes.size(), 1u);
@@ -173,7 +174,7 @@ TEST_P(DownloadFailure, stopsTheTransferAndReportsOneFailureWithTheTargetUntouch
         EXPECT_EQ(outcomes[0].message, GetParam().message);
     EXPECT_TRUE(progresses.empty() || GetParam().writesPartOfBody);
     for (const DownloadProgress &progress : progresses)
-        EXPECT_LE(progress.completedUnitCount, GetParam().maximumSize);
+        EXPECT_LE(progress.completedUnitCount, GetParam().limits.maximumSize);
     EXPECT_EQ(targetContent(), QByteArray("the previous download"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
@@ -197,20 +198,31 @@ INSTANTIATE_TEST_SUITE_P(
                     .reply = [] { return CannedReply::droppedMidBody(archiveBytes(64 * 1024), 1024 * 1024); },
                     .message = QStringLiteral("下载失败："),
                     .writesPartOfBody = true},
+        // Half the body, then nothing while the connection stays open.
+        FailureCase{.name = "stalledMidBody",
+                    .reply = [] { return CannedReply::stalledMidBody(archiveBytes(32 * 1024), 64 * 1024); },
+                    .message = QStringLiteral("下载失败：the transfer stalled: nothing arrived for 0.3 s"),
+                    .limits = {.stallTimeout = shortStall},
+                    .writesPartOfBody = true},
+        // The head never comes.
+        FailureCase{.name = "neverAnswered",
+                    .reply = [] { return CannedReply::stalled(); },
+                    .message = QStringLiteral("下载失败：the transfer stalled: nothing arrived for 0.3 s"),
+                    .limits = {.stallTimeout = shortStall}},
         // The body would follow the head, but the head is enough.
         FailureCase{.name = "announcedBeyondTheLimit",
                     .reply = [] { return CannedReply::announcing(smallLimit + 1); },
                     .message = tooLarge,
-                    .maximumSize = smallLimit},
+                    .limits = {.maximumSize = smallLimit}},
         FailureCase{.name = "endlessWithoutLength",
                     .reply = [] { return CannedReply::endlessJson(archiveBytes(16 * 1024)); },
                     .message = tooLarge,
-                    .maximumSize = smallLimit,
+                    .limits = {.maximumSize = smallLimit},
                     .writesPartOfBody = true},
         FailureCase{.name = "inflatedBeyondTheLimit",
                     .reply = [] { return compressedBeyond(1024 * 1024); },
                     .message = tooLarge,
-                    .maximumSize = smallLimit,
+                    .limits = {.maximumSize = smallLimit},
                     .writesPartOfBody = true}),
     TestSupport::RowName());
 

@@ -129,6 +129,13 @@ CannedReply CannedReply::droppedMidBody(QByteArray sent, qint64 announcedLength)
     return reply;
 }
 
+CannedReply CannedReply::stalledMidBody(QByteArray sent, qint64 announcedLength)
+{
+    CannedReply reply = withStatus(200, std::move(sent));
+    reply.announcedLength = announcedLength;
+    return reply;
+}
+
 LoopbackHttpServer::LoopbackHttpServer(Transport transport)
     : recorder_(new RequestTargetRecorder(configuration(transport), this)),
       scheme_(transport == Transport::tls ? QStringLiteral("https") : QStringLiteral("http"))

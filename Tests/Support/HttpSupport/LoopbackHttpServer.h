@@ -72,6 +72,8 @@ struct CannedReply
     static CannedReply delayedJson(QByteArray body, std::chrono::milliseconds delay);
     static CannedReply unannounced(QByteArray body);
     static CannedReply droppedMidBody(QByteArray sent, qint64 announcedLength);
+    // Sends the head and part of the body, then nothing more while the connection stays open.
+    static CannedReply stalledMidBody(QByteArray sent, qint64 announcedLength);
 };
 
 // An HTTP/1.1 server on 127.0.0.1 at a free port, answering from routes the test sets and
