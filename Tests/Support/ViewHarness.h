@@ -2,6 +2,7 @@
 
 #include <Support/AwaitHelpers.h>
 
+#include <QFontMetricsF>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -64,6 +65,20 @@ public:
     static QRectF sceneRect(const QQuickItem *item)
     {
         return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
+
+    // The text item shows the text as its characters: as wide as they are in its font, with no
+    // link. Markup from a service or the agent must read as what it is made of.
+    static void expectDrawnAsCharacters(QQuickItem *item, const QString &text)
+    {
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->property("text").toString().toStdString(), text.toStdString());
+        const QFontMetricsF metrics(item->property("font").value<QFont>());
+        EXPECT_NEAR(item->implicitWidth(), metrics.horizontalAdvance(text), 1.0);
+        QString link;
+        const QPointF centre(item->width() / 2, item->height() / 2);
+        QMetaObject::invokeMethod(item, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, centre.x()), Q_ARG(qreal, centre.y()));
+        EXPECT_EQ(link.toStdString(), "");
     }
 
     QQuickView view;

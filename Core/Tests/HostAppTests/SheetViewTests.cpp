@@ -11,7 +11,6 @@
 #include <Support/NamedRow.h>
 
 #include <QClipboard>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
@@ -44,19 +43,6 @@ protected:
         QTest::mouseClick(&harness.view, Qt::LeftButton, {}, ViewHarness::sceneRect(item).center().toPoint());
     }
 
-    // The item shows the text as its characters: as wide as they are in its font, with no link.
-    static void expectDrawnAsCharacters(QQuickItem *item, const QString &text)
-    {
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->property("text").toString().toStdString(), text.toStdString());
-        const QFontMetricsF metrics(item->property("font").value<QFont>());
-        EXPECT_NEAR(item->implicitWidth(), metrics.horizontalAdvance(text), 1.0);
-        QString link;
-        const QPointF centre(item->width() / 2, item->height() / 2);
-        QMetaObject::invokeMethod(item, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, centre.x()), Q_ARG(qreal, centre.y()));
-        EXPECT_EQ(link.toStdString(), "");
-    }
-
     TestSupport::SharedRecordingUrlOpener opener;
     std::unique_ptr<DeviceCodeView> sheet;
     ViewHarness harness;
@@ -71,7 +57,7 @@ TEST_F(HostViews, TheAccountNameIsDrawnAsItsCharacters)
     GuildView guide(window.get(), toastRecorder());
     ASSERT_TRUE(harness.show("import Navello.HostApp\nGuildPage { width: 900; height: 600 }",
                              {{"window", QVariant::fromValue(window.get())}, {"guide", QVariant::fromValue(&guide)}}, {900, 600}));
-    expectDrawnAsCharacters(harness.item(QStringLiteral("accountName")), markup + u'[' + markup + u']');
+    ViewHarness::expectDrawnAsCharacters(harness.item(QStringLiteral("accountName")), markup + u'[' + markup + u']');
 }
 
 TEST_F(HostViews, TheSignOutSheetShowsTheBundlesLogo)
@@ -122,8 +108,8 @@ TEST_F(HostViews, TheUserCodeAndTheAddressAreDrawnAsTheirCharacters)
 {
     const QString address = QStringLiteral("https://login.example.test/device?") + markup;
     ASSERT_TRUE(showSheet(markup, address));
-    expectDrawnAsCharacters(harness.item(QStringLiteral("userCode")), markup);
-    expectDrawnAsCharacters(harness.item(QStringLiteral("verificationAddress")), address);
+    ViewHarness::expectDrawnAsCharacters(harness.item(QStringLiteral("userCode")), markup);
+    ViewHarness::expectDrawnAsCharacters(harness.item(QStringLiteral("verificationAddress")), address);
 }
 
 struct LinkCase

@@ -2,6 +2,7 @@
 
 #include <Support/AwaitHelpers.h>
 #include <Support/HttpSupport/LoopbackHttpServer.h>
+#include <Support/ViewHarness.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,8 +14,12 @@
 using TestSupport::CannedReply;
 using TestSupport::waitUntil;
 using UpdateChecker::InstallStatus;
+using UpdateChecker::UpdateWindowState;
 
 namespace {
+
+// Markup that a rich-text view would turn into a bold letter and a link.
+const QString markup = QStringLiteral("<b>x</b><a href=\"https://evil.example.test/\">click</a>");
 
 struct Report
 {
@@ -23,6 +28,20 @@ struct Report
 };
 
 } // namespace
+
+// The version comes from the agent: markup in it reads as its characters.
+TEST(UpdateWindowView, drawsTheAnnouncedVersionAsItsCharacters)
+{
+    UpdateWindowState state;
+    ViewHarness harness;
+    state.offer(markup);
+    ASSERT_TRUE(harness.show("import Navello.UpdateChecker\nContentView {}", {{QStringLiteral("windowState"), QVariant::fromValue(&state)}},
+                             {280, 260}));
+    ViewHarness::expectDrawnAsCharacters(harness.item(QStringLiteral("headline")), QStringLiteral("检测到新版本：") + markup);
+
+    state.showUpToDate(markup);
+    ViewHarness::expectDrawnAsCharacters(harness.item(QStringLiteral("upToDateLine")), markup + QStringLiteral("已经是最新版本。"));
+}
 
 // A server that sends half the archive and then nothing fails the download once the bound has
 // passed, and the window lets the user close it.
@@ -34,7 +53,7 @@ TEST(UpdateWindowController, aDownloadWhoseServerStopsSendingFailsAndTheWindowCl
     const QString target = folder.filePath(QStringLiteral("navello-temp.tar.gz"));
     std::vector<Report> reports;
     UpdateWindowController controller(std::chrono::milliseconds(300));
-    UpdateChecker::UpdateWindowState &state = controller.windowState();
+    UpdateWindowState &state = controller.windowState();
 
     controller.showNewVersion(QStringLiteral("2.0.0"), server.url(QStringLiteral("/update.tar.gz")), target,
                               [&](bool success, const QString &message) { reports.push_back({success, message}); });

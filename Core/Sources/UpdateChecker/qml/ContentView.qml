@@ -18,7 +18,10 @@ Rectangle {
     color: "#808080"
     radius: 10
 
+    // Always plain: the version comes from the agent, and markup in it must read as the
+    // characters it is made of.
     component Caption: Text {
+        textFormat: Text.PlainText
         color: "white"
         font.family: root.fontFamily
         font.pixelSize: 14
@@ -97,6 +100,7 @@ Rectangle {
             spacing: 0
 
             Caption {
+                objectName: "upToDateLine"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: root.windowState.version + "已经是最新版本。"
             }
