@@ -7,8 +7,12 @@
 #include <Platform/Bundle.h>
 #include <Utils/DetachedTask.h>
 
+#include <QCoro/QCoroFuture>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -27,9 +31,34 @@ QCoro::Task<InstallOutcome> install(std::shared_ptr<const UpdateInstaller> insta
     co_return co_await installer->mountAndInstall(std::move(archive));
 }
 
-QCoro::Task<void> removeLeftovers(std::shared_ptr<const UpdateInstaller> installer)
+// Removes the archive and its signature, each with a line. A download that failed, was refused
+// or was never installed is of no use to a later run, which downloads afresh; left, it would
+// keep up to a gigabyte in the user's download folder.
+void removeDownload(const QString &archive)
+{
+    const Logger &logger = Logger::updateChecker();
+    for (const QString &file : {archive, UpdateInstaller::signaturePath(archive)}) {
+        const QFileInfo found(file);
+        if (!found.exists() && !found.isSymLink())
+            continue;
+        if (QFile::remove(file))
+            logger.info(QStringLiteral("Removed the download: ") + file, LogSite::named(startSite));
+        else
+            logger.error(QStringLiteral("Cannot remove the download: ") + file, LogSite::named(startSite));
+    }
+}
+
+QCoro::Task<void> removeDownloadInBackground(QString archive)
+{
+    co_await QtConcurrent::run(&removeDownload, archive);
+}
+
+// What an earlier run left: the installer's folders and copies, and a download that a run ended
+// before it was installed or removed.
+QCoro::Task<void> removeLeftovers(std::shared_ptr<const UpdateInstaller> installer, QString archive)
 {
     co_await installer->removeLeftovers();
+    co_await removeDownloadInBackground(std::move(archive));
 }
 
 } // namespace
@@ -60,7 +89,7 @@ QString UpdateManager::downloadTarget()
 void UpdateManager::start(Completion completion)
 {
     completion_ = std::move(completion);
-    startDetached(removeLeftovers(installer_), LogSite::named(startSite));
+    startDetached(removeLeftovers(installer_, downloadTarget()), LogSite::named(startSite));
     lspService_.setUpdateCallback([manager = QPointer<UpdateManager>(this)](const QString &version, const QString &distUrl) {
         if (manager)
             manager->announce(version, distUrl);
@@ -94,6 +123,7 @@ void UpdateManager::downloadFinished(bool success, const QString &message)
 {
     if (!success) {
         Logger::updateChecker().error(message, LogSite::named(startSite));
+        startDetached(removeDownloadInBackground(downloadTarget()), LogSite::named(startSite));
         return;
     }
     completion_([installer = installer_, target = downloadTarget()] { return install(installer, target); });

@@ -45,7 +45,8 @@ public:
     UpdateWindowController &windowController() { return windowController_; }
 
     // Keeps the completion (replacing an earlier one), registers the update callback with the
-    // agent service and removes, in a task of its own, what an earlier installation left.
+    // agent service and removes, in a task of its own, what an earlier run left: the installer's
+    // leftovers and a download that was never installed.
     void start(Completion completion);
     // Asks the agent for an update check in a task of its own and returns at once.
     void checkForUpdate();

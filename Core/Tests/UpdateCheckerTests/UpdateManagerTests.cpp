@@ -6,6 +6,7 @@
 #include <Support/AgentServiceSupport/AgentControllerFixture.h>
 #include <Support/AwaitHelpers.h>
 #include <Support/HttpSupport/LoopbackHttpServer.h>
+#include <Support/NamedRow.h>
 #include <Support/TemporaryMainBundle.h>
 
 #include <QDir>
@@ -225,15 +226,25 @@ TEST_F(UpdateManagerTest, aNewVersionIsOfferedDownloadedAndInstalledThroughTheOw
     EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 
-TEST_F(UpdateManagerTest, startingRemovesWhatAnEarlierInstallationLeftBesideTheBundle)
+// A run that was killed leaves its staged copy beside the bundle, or a download that was never
+// installed.
+TEST_F(UpdateManagerTest, startingRemovesWhatAnEarlierRunLeft)
 {
     const QString bundle = installs.filePath(QStringLiteral("Applications/") + appName + QStringLiteral(".app"));
     const QString staged = bundle + QStringLiteral(".new-1a2b3c4d");
     ASSERT_TRUE(QDir().mkpath(bundle) && QDir().mkpath(staged + QStringLiteral("/Contents")));
+    const QString archive = UpdateManager::downloadTarget();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(archive).path()));
+    for (const QString &file : {archive, UpdateInstaller::signaturePath(archive)}) {
+        QFile left(file);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly) && left.write("left by a killed run") > 0);
+    }
 
     startManager();
 
-    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(staged); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return !QFileInfo::exists(staged) && !QFileInfo::exists(archive) && !QFileInfo::exists(UpdateInstaller::signaturePath(archive));
+    }));
     EXPECT_TRUE(QFileInfo(bundle).isDir());
 }
 
@@ -253,10 +264,32 @@ TEST_F(UpdateManagerTest, aFailedDownloadIsLoggedAndClosingTheWindowReportsTheCa
     EXPECT_FALSE(QFile::exists(UpdateManager::downloadTarget()));
 }
 
-TEST_F(UpdateManagerTest, aSignatureLargerThanAnyMinisignFileFailsTheDownload)
+namespace {
+
+struct SignatureRow
+{
+    const char *name;
+    // Empty: the server has no signature.
+    std::optional<CannedReply> reply;
+    // The start of the logged failure.
+    QString message;
+};
+
+using TestSupport::PrintTo;
+
+class UnusableSignature : public UpdateManagerTest, public ::testing::WithParamInterface<SignatureRow>
+{
+};
+
+} // namespace
+
+// The archive came whole, but an update without its signature is of no use: neither is left in
+// the download folder.
+TEST_P(UnusableSignature, failsTheDownloadAndLeavesNeitherArchiveNorSignature)
 {
     server.on("GET", "/2.0.0/update.tar.gz", CannedReply::withStatus(200, "an archive"));
-    server.on("GET", "/2.0.0/update.tar.gz.minisig", CannedReply::unannounced(QByteArray(64 * 1024 + 1, 'x')));
+    if (GetParam().reply)
+        server.on("GET", "/2.0.0/update.tar.gz.minisig", *GetParam().reply);
     announceOnCheck(QStringLiteral("2.0.0"), server.urlString(QStringLiteral("/2.0.0/update.tar.gz")));
     startManager();
     checkAndSettle();
@@ -264,10 +297,19 @@ TEST_F(UpdateManagerTest, aSignatureLargerThanAnyMinisignFileFailsTheDownload)
 
     ASSERT_TRUE(waitUntil([&] { return state().status() != InstallStatus::downloading; }));
     EXPECT_EQ(state().status(), InstallStatus::downloadFailed);
-    EXPECT_EQ(agent.log->messagesContaining(QStringLiteral("message: 下载失败：the download is larger than 65536 bytes")).size(), 1)
-        << errorLines().join(u'\n').toStdString();
-    EXPECT_FALSE(QFile::exists(UpdateManager::downloadTarget() + QStringLiteral(".minisig")));
+    const QStringList failures = agent.log->messagesContaining(QStringLiteral("message: ") + GetParam().message);
+    EXPECT_EQ(failures.size(), 1) << errorLines().join(u'\n').toStdString();
+    const QString archive = UpdateManager::downloadTarget();
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(archive) && !QFile::exists(UpdateInstaller::signaturePath(archive)); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, UnusableSignature,
+    ::testing::Values(SignatureRow{"missing", std::nullopt, QStringLiteral("下载失败")},
+                      SignatureRow{"cutOff", CannedReply::droppedMidBody("untrusted comment: signature", 400), QStringLiteral("下载失败：")},
+                      SignatureRow{"largerThanAnyMinisignFile", CannedReply::unannounced(QByteArray(64 * 1024 + 1, 'x')),
+                                   QStringLiteral("下载失败：the download is larger than 65536 bytes")}),
+    TestSupport::RowName());
 
 TEST_F(UpdateManagerTest, anAnnouncementOrAStartDuringTheDownloadLeavesItAndTheWindowAsTheyAre)
 {
