@@ -1,9 +1,11 @@
 #include <HostApp/ApplicationQuitService.h>
+#include <HostApp/DisplayHandOver.h>
 #include <HostApp/HostWindow.h>
 #include <LaunchAgentManager/LaunchAgentManager.h>
 #include <Logger/Logger.h>
 #include <Logger/ProductConfiguration.h>
 #include <Platform/UserDirectories.h>
+#include <Utils/DetachedTask.h>
 
 #include <QDir>
 #include <QFont>
@@ -19,6 +21,15 @@ bool displayMissing()
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const bool needsDisplay = platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland");
     return needsDisplay && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// The services the bus starts draw the update window on this display only when the bus has it
+// before it starts them: the window's first call may start the bridge.
+QCoro::Task<void> handOverDisplayThenShow(HostWindow &window)
+{
+    co_await handDisplayToBus(QDBusConnection::sessionBus());
+    if (!window.show())
+        QCoreApplication::exit(1);
 }
 
 } // namespace
@@ -47,7 +58,7 @@ int main(int argc, char **argv)
         Logger::client().error(QStringLiteral("Cannot make the Library folder in ") + Platform::homeDirectory());
 
     HostWindow window(&LaunchAgentManager::setupLaunchAgentIfMissing);
-    if (!window.show())
-        return 1;
+    // Once the event loop runs, so that a window that cannot load ends it.
+    QMetaObject::invokeMethod(&application, [&window] { startDetached(handOverDisplayThenShow(window)); }, Qt::QueuedConnection);
     return application.exec();
 }

@@ -43,8 +43,10 @@ QCoro::Task<void> installAndHandOver(UpdateManager::InstallAction install, XPCCo
 int main(int argc, char **argv)
 {
     // The self-updater's window is a Qt Quick window, which needs a GUI application; a session
-    // without a display still gets one, without windows.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    // without a display still gets one, without windows. The display comes from the bus's
+    // environment, which the host fills from its own before its first call.
+    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (noDisplay && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QtMessageFilter::install();
     QGuiApplication application(argc, argv);
@@ -69,6 +71,13 @@ int main(int argc, char **argv)
     // The self-updater lives here: it hears the agent's announcements, and a finished download
     // is installed at once.
     UpdateManager::shared().start([&bridge](UpdateManager::InstallAction install) { startDetached(installAndHandOver(std::move(install), bridge)); });
+    if (noDisplay) {
+        // Drawn, the window would still be seen by nobody: the log says why.
+        QObject::connect(&UpdateManager::shared().windowController(), &UpdateWindowController::shown, [&logger] {
+            logger.error(QStringLiteral("The update window cannot be seen: this service has no display (neither DISPLAY nor "
+                                        "WAYLAND_DISPLAY was in the bus's environment when it started the bridge)"));
+        });
+    }
     startDetached(reportEndpoint(bridge, options.bus.baseService()));
     return application.exec();
 }

@@ -148,10 +148,11 @@ void UpdateWindowController::downloadFinished(bool success, const QString &messa
 
 void UpdateWindowController::bringToFront()
 {
-    QQuickWindow *shown = window();
-    shown->show();
-    shown->raise();
-    shown->requestActivate();
+    QQuickWindow *front = window();
+    front->show();
+    front->raise();
+    front->requestActivate();
+    emit shown();
 }
 
 std::unique_ptr<QQuickView> UpdateWindowController::buildWindow()

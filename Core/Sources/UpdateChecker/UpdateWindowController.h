@@ -41,6 +41,10 @@ public:
     void showUpToDate(const QString &version);
     void closeWindow();
 
+signals:
+    // The window was brought to the front, to offer a version or to say there is none.
+    void shown();
+
 private:
     void startDownload(const QUrl &from, const QString &to, const FinishHandler &finished);
     void downloadFinished(bool success, const QString &message, const FinishHandler &finished);

@@ -130,8 +130,10 @@ EOF
 
 # A session bus of this test's own: it starts services only from the activation files in the
 # test's data folder, where the host's launchctl writes them, and hands this environment (the
-# display and the agent's script) to them. The bridge passes it on to the extension service, the
-# service to the agent and to the host it relaunches.
+# agent's script) to them. The bridge passes it on to the extension service, the service to the
+# agent and to the host it relaunches. Like a user bus that came up before the desktop, it starts
+# without the display: the services learn it from the host, which hands it over before its first
+# call, or the update window would be drawn where nobody sees it.
 cat >"$work/bus.conf" <<EOF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -148,7 +150,8 @@ cat >"$work/bus.conf" <<EOF
 </busconfig>
 EOF
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
-dbus-daemon --nofork --print-address=1 --config-file="$work/bus.conf" >"$work/bus.address" 2>"$work/bus.log" &
+env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY \
+  dbus-daemon --nofork --print-address=1 --config-file="$work/bus.conf" >"$work/bus.address" 2>"$work/bus.log" &
 bus_pid=$!
 waits_for 30 test -s "$work/bus.address"
 
