@@ -66,9 +66,15 @@ QString BundleLinks::problemIn(const QString &folder)
     for (fs::recursive_directory_iterator entry(root, error), end; !error && entry != end; entry.increment(error)) {
         if (!entry->is_symlink(error))
             continue;
-        const QString link = QFile::decodeName(entry->path().lexically_relative(root).c_str());
-        if (!leadsInside(folder, link))
-            return QStringLiteral("a link outside the bundle: ") + link;
+        const fs::path link = entry->path().lexically_relative(root);
+        // Only the bundle is installed: a link in it that reaches a folder beside it would, once
+        // installed, lead beside the installed bundle.
+        const fs::path bundle = *link.begin();
+        const bool inside = link == bundle ? leadsInside(folder, QFile::decodeName(link.c_str()))
+                                           : leadsInside(QFile::decodeName((root / bundle).c_str()),
+                                                         QFile::decodeName(link.lexically_relative(bundle).c_str()));
+        if (!inside)
+            return QStringLiteral("a link outside the bundle: ") + QFile::decodeName(link.c_str());
     }
     if (error)
         return QStringLiteral("the extracted folder cannot be read: ") + QString::fromStdString(error.message());

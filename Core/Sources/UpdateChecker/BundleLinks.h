@@ -13,7 +13,8 @@ public:
     // place inside it. An absolute link leads out, and so does a path through more links than
     // the system would follow.
     static bool leadsInside(const QString &folder, const QString &path);
-    // Why a symbolic link below the folder is not kept: empty when every one leads inside it.
+    // Why a symbolic link below the folder is not kept: empty when every one leads inside the
+    // entry of the folder it belongs to (the bundle), or, at the top, inside the folder.
     static QString problemIn(const QString &folder);
 
     BundleLinks() = delete;

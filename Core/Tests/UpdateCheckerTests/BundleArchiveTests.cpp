@@ -125,8 +125,9 @@ class LinkInArchive : public BundleArchiveTest, public ::testing::WithParamInter
 } // namespace
 
 // A link is judged by where it really leads, through the links beside it, whatever the order of
-// the entries; links that stay inside are kept as links.
-TEST_P(LinkInArchive, isKeptOnlyWhenItReallyLeadsInsideTheFolder)
+// the entries: inside the bundle it belongs to, not merely inside the folder the archive is read
+// into. Links that stay inside are kept as links.
+TEST_P(LinkInArchive, isKeptOnlyWhenItReallyLeadsInsideItsBundle)
 {
     const QString problem = extract(GetParam().entries);
 
@@ -160,8 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
                  bundleWith({linkEntry("App.app/escape", "Contents/up/../.."), linkEntry("App.app/Contents/up", "..")}),
                  QStringLiteral("a link outside the bundle: App.app/escape")},
         LinkCase{"outThroughAChainOfLinks",
-                 bundleWith({linkEntry("App.app/a", "b/.."), linkEntry("App.app/b", "Contents/c"), linkEntry("App.app/Contents/c", "../..")}),
+                 bundleWith({linkEntry("App.app/a", "b/../.."), linkEntry("App.app/b", "Contents/c"), linkEntry("App.app/Contents/c", "..")}),
                  QStringLiteral("a link outside the bundle: App.app/a")},
+        LinkCase{"intoAFolderBesideTheBundle",
+                 bundleWith({{QStringLiteral("Other.app"), Kind::folder, {}, {}, 0755}, linkEntry("App.app/Contents/other", "../../Other.app")}),
+                 QStringLiteral("a link outside the bundle: App.app/Contents/other")},
         LinkCase{"absolute", bundleWith({linkEntry("App.app/Contents/root", "/")}),
                  QStringLiteral("a link outside the bundle: App.app/Contents/root")},
         LinkCase{"toItself", bundleWith({linkEntry("App.app/loop", "loop")}), QStringLiteral("a link outside the bundle: App.app/loop")},

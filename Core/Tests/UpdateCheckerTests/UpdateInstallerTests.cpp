@@ -261,6 +261,13 @@ INSTANTIATE_TEST_SUITE_P(
                         signedWith(test, archive, key, entries);
                     },
                     nullptr},
+        RefusedCase{"linkToABundleBesideTheBundle",
+                    [](InstallerTest &test, const QString &archive, const SigningKey &key) {
+                        QList<ArchiveEntry> entries = goodBundleWith({QStringLiteral("Other.app"), Kind::folder, {}, {}, 0755});
+                        entries.append({appName + QStringLiteral(".app/Contents/other"), Kind::symlink, {}, QStringLiteral("../../Other.app"), 0777});
+                        signedWith(test, archive, key, entries);
+                    },
+                    nullptr},
         RefusedCase{"specialFile",
                     [](InstallerTest &test, const QString &archive, const SigningKey &key) {
                         signedWith(test, archive, key, goodBundleWith({appName + QStringLiteral(".app/pipe"), Kind::fifo, {}, {}, 0644}));
