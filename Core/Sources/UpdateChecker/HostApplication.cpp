@@ -36,9 +36,8 @@ QCoro::Task<QDBusMessage> ask(QDBusConnection bus, QDBusMessage call)
 
 } // namespace
 
-QCoro::Task<void> HostApplication::quit(QString busName, std::chrono::milliseconds exitTimeout)
+QCoro::Task<void> HostApplication::quit(QDBusConnection bus, QString busName, std::chrono::milliseconds exitTimeout)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         co_return;
     const QDBusMessage owned = co_await ask(bus, busCall(QStringLiteral("NameHasOwner"), busName));

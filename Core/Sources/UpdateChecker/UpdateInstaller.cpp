@@ -91,7 +91,7 @@ QCoro::Task<QString> UpdateInstaller::loadDmg(QString dmgPath) const
 QCoro::Task<void> UpdateInstaller::quitApp(QString) const
 {
     try {
-        co_await HostApplication::quit(options_.hostBusName, options_.hostExitTimeout);
+        co_await HostApplication::quit(options_.bus, options_.hostBusName, options_.hostExitTimeout);
     } catch (const std::runtime_error &error) {
         Logger::updateChecker().info(QStringLiteral("quitApp error: ") + QString::fromUtf8(error.what()));
         throw InstallError(InstallError::Kind::quitAppFailed);

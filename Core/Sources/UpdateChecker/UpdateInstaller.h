@@ -5,6 +5,7 @@
 #include "InstallOutcome.h"
 
 #include <QCoro/QCoroTask>
+#include <QDBusConnection>
 #include <QString>
 
 #include <chrono>
@@ -24,8 +25,9 @@ struct InstallerOptions
     // The base64 key that signs updates (Info.plist "UPDATE_PUBLIC_KEY"); without one nothing
     // is installed.
     QString publicKey;
-    // The running host's name on the session bus (its bundle identifier).
+    // The running host's name on the session bus (its bundle identifier), and that bus.
     QString hostBusName;
+    QDBusConnection bus = QDBusConnection::sessionBus();
     std::chrono::milliseconds hostExitTimeout = HostApplication::defaultExitTimeout;
     ExtractionLimits limits;
     // Renames a folder, as rename(2) does; called off the event loop's thread.

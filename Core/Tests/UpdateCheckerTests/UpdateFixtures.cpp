@@ -1,9 +1,11 @@
 #include "UpdateFixtures.h"
 
 #include <UpdateChecker/BundleArchive.h>
+#include <UpdateChecker/HostApplication.h>
 
 #include <Support/ProcessProbes.h>
 
+#include <QDBusConnectionInterface>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -87,6 +89,32 @@ QList<ArchiveEntry> bundleEntries(const QString &appName, const QString &version
     };
 }
 
+RelaunchEnvironment::RelaunchEnvironment(const QString &marker, const QString &hostBusName)
+    : marker_(marker), hostBusName_(hostBusName),
+      variables_({{"UPDATE_TEST_MARKER", QFile::encodeName(marker)}, {"UPDATE_TEST_HOST", FAKE_HOST_PROGRAM}, {"UPDATE_TEST_HOST_NAME", hostBusName.toUtf8()}})
+{
+}
+
+RelaunchEnvironment::~RelaunchEnvironment()
+{
+    // A relaunched bundle's program became the host; it goes the way an update asks it to.
+    if (hostIsOnTheBus())
+        TestSupport::await(HostApplication::quit(QDBusConnection::sessionBus(), hostBusName_));
+}
+
+bool RelaunchEnvironment::hostIsOnTheBus() const
+{
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(hostBusName_).value();
+}
+
+QByteArray RelaunchEnvironment::relaunchedVersion() const
+{
+    if (!TestSupport::waitUntil([&] { return QFile(marker_).size() > 0; }))
+        return {};
+    QFile relaunched(marker_);
+    return relaunched.open(QIODevice::ReadOnly) ? relaunched.readAll() : QByteArray();
+}
+
 QMap<QString, QByteArray> snapshot(const QString &folder)
 {
     QMap<QString, QByteArray> tree;
@@ -143,11 +171,16 @@ void SigningKey::sign(const QString &file) const
     run({QStringLiteral("-S"), QStringLiteral("-s"), folder_.filePath(QStringLiteral("update.key")), QStringLiteral("-m"), file});
 }
 
-FakeHost::FakeHost(std::optional<uint> user) : busName_(QStringLiteral("com.orvanta.navello.test") + QUuid::createUuid().toString(QUuid::Id128).left(12))
+FakeHost::FakeHost(FakeHostOptions options) : busName_(QStringLiteral("com.orvanta.navello.test") + QUuid::createUuid().toString(QUuid::Id128).left(12))
 {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!options.busAddress.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), options.busAddress);
+        process_.setProcessEnvironment(environment);
+    }
     // A test that crashes must not leave the host holding its runner's output open.
-    process_.setChildProcessModifier([user] {
+    process_.setChildProcessModifier([user = options.user] {
         // After the change of user, which clears the signal.
         if ((user && (::setgid(*user) != 0 || ::setuid(*user) != 0)) || ::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
             ::_exit(126);

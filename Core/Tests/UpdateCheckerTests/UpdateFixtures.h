@@ -2,6 +2,8 @@
 
 #include <UpdateChecker/ExtractionLimits.h>
 
+#include <Support/ScopedEnvironment.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QList>
@@ -39,6 +41,28 @@ QString extractArchive(const QString &archivePath, const QString &folder, const 
 // no output of the test's open, so that a host the test failed to stop cannot hold its runner.
 QList<ArchiveEntry> bundleEntries(const QString &appName, const QString &version);
 
+// While it lives, the environment under which a started bundle program (bundleEntries) reports
+// its start into the marker file and becomes the stand-in host under the bus name; then the
+// variables are as they were before, and a host such a program became has been asked to quit.
+class RelaunchEnvironment
+{
+public:
+    RelaunchEnvironment(const QString &marker, const QString &hostBusName);
+    ~RelaunchEnvironment();
+    RelaunchEnvironment(const RelaunchEnvironment &) = delete;
+    RelaunchEnvironment &operator=(const RelaunchEnvironment &) = delete;
+
+    // Whether a host holds the name on the session bus.
+    bool hostIsOnTheBus() const;
+    // The version whose program was started, once one was.
+    QByteArray relaunchedVersion() const;
+
+private:
+    QString marker_;
+    QString hostBusName_;
+    TestSupport::ScopedEnvironment variables_;
+};
+
 // Every file, folder and link below a folder, with contents and link targets: equal snapshots
 // mean the same tree byte for byte.
 QMap<QString, QByteArray> snapshot(const QString &folder);
@@ -58,14 +82,23 @@ private:
     QString publicKey_;
 };
 
-// The stand-in host application on the session bus under a bus name of its own, run by the
-// given user (the test's own when none is given).
+// How a stand-in host runs.
+struct FakeHostOptions
+{
+    // The user it runs as; the test's own when none is given.
+    std::optional<uint> user;
+    // The bus it serves on; the session bus when empty.
+    QString busAddress;
+};
+
+// The stand-in host application on a bus under a bus name of its own.
 class FakeHost
 {
 public:
-    explicit FakeHost(std::optional<uint> user = std::nullopt);
+    explicit FakeHost(FakeHostOptions options = {});
     ~FakeHost();
     QString busName() const { return busName_; }
+    qint64 processId() const { return process_.processId(); }
     bool isRunning() const { return process_.state() != QProcess::NotRunning; }
     // Runs the event loop until the host has ended.
     bool waitForExit();

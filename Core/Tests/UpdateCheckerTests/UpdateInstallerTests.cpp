@@ -42,10 +42,8 @@ public:
         QDir().mkpath(root.filePath(QStringLiteral("Applications")));
         QDir().mkpath(root.filePath(QStringLiteral("Downloads")));
         QDir().mkpath(temp.filePath(QStringLiteral("tmp")));
-        qputenv("UPDATE_TEST_MARKER", QFile::encodeName(marker()));
-        qputenv("UPDATE_TEST_HOST", FAKE_HOST_PROGRAM);
-        qputenv("UPDATE_TEST_HOST_NAME", host.busName().toUtf8());
-        qputenv("TMPDIR", QFile::encodeName(temp.filePath(QStringLiteral("tmp"))));
+        host.emplace();
+        relaunch.emplace(marker(), host->busName());
         // The installed version, laid out as the update lays out its own.
         const QString installedArchive = root.filePath(QStringLiteral("installed.tar.gz"));
         writeArchive(installedArchive, bundleEntries(appName, QStringLiteral("1.0.0")));
@@ -54,19 +52,10 @@ public:
         ASSERT_FALSE(installedBefore.isEmpty());
     }
 
-    void TearDown() override
-    {
-        // A relaunched bundle's program became the host; it goes the way an update asks it to.
-        if (hostIsOnTheBus())
-            await(HostApplication::quit(host.busName()));
-        for (const char *variable : {"UPDATE_TEST_MARKER", "UPDATE_TEST_HOST", "UPDATE_TEST_HOST_NAME", "TMPDIR"})
-            qunsetenv(variable);
-    }
+    void TearDown() override { relaunch.reset(); }
 
-    bool hostIsOnTheBus() const
-    {
-        return QDBusConnection::sessionBus().interface()->isServiceRegistered(host.busName()).value();
-    }
+    bool hostIsOnTheBus() const { return relaunch->hostIsOnTheBus(); }
+    QByteArray relaunchedVersion() const { return relaunch->relaunchedVersion(); }
 
     void expectTheNewVersionStartedWithNothingLeft()
     {
@@ -75,15 +64,6 @@ public:
         EXPECT_EQ(applicationsFolder(), QStringList{appName + QStringLiteral(".app")});
         EXPECT_TRUE(extractionLeftovers().isEmpty()) << extractionLeftovers().join(u' ').toStdString();
         EXPECT_TRUE(log->messagesContaining(QStringLiteral("[ERROR]")).isEmpty());
-    }
-
-    // The version whose program was started, once one was.
-    QByteArray relaunchedVersion() const
-    {
-        if (!waitUntil([&] { return QFile(marker()).size() > 0; }))
-            return {};
-        QFile relaunched(marker());
-        return relaunched.open(QIODevice::ReadOnly) ? relaunched.readAll() : QByteArray();
     }
 
     static bool extractInto(const QString &archive, const QString &folder)
@@ -107,7 +87,7 @@ public:
         options.appName = appName;
         options.applicationPath = appPath();
         options.publicKey = key.publicKey();
-        options.hostBusName = host.busName();
+        options.hostBusName = host->busName();
         return options;
     }
 
@@ -118,7 +98,9 @@ public:
     QTemporaryDir root;
     QTemporaryDir temp;
     SigningKey key;
-    FakeHost host;
+    std::optional<FakeHost> host;
+    std::optional<RelaunchEnvironment> relaunch;
+    TestSupport::ScopedEnvironment temporaryFolder{{"TMPDIR", QFile::encodeName(temp.filePath(QStringLiteral("tmp")))}};
     QMap<QString, QByteArray> installedBefore;
 };
 
@@ -130,7 +112,7 @@ TEST_F(InstallerTest, aGoodArchiveQuitsTheHostSwapsTheBundleInRelaunchesItAndDel
 
     EXPECT_EQ(await(UpdateInstaller(options()).mountAndInstall(archive())), InstallOutcome::installed);
 
-    EXPECT_TRUE(host.waitForExit());
+    EXPECT_TRUE(host->waitForExit());
     QDir expected(temp.filePath(QStringLiteral("expected")));
     ASSERT_TRUE(QDir().mkpath(expected.path()));
     writeArchive(temp.filePath(QStringLiteral("expected.tar.gz")), bundleEntries(appName, QStringLiteral("2.0.0")));
@@ -170,7 +152,7 @@ TEST_P(RefusedUpdate, leavesTheInstalledBundleAndTheHostAlone)
     EXPECT_EQ(snapshot(appPath()), installedBefore);
     EXPECT_FALSE(QFile::exists(archive()));
     EXPECT_FALSE(QFile::exists(archive() + QStringLiteral(".minisig")));
-    EXPECT_TRUE(host.isRunning());
+    EXPECT_TRUE(host->isRunning());
     EXPECT_FALSE(QFile::exists(marker()));
     EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("x"))));
     EXPECT_EQ(applicationsFolder(), QStringList{bundle});
@@ -289,7 +271,7 @@ TEST_F(InstallerTest, anArchiveWithoutTheBundleQuitsNothing)
 
     await(UpdateInstaller(options()).mountAndInstall(archive()));
 
-    EXPECT_TRUE(host.isRunning());
+    EXPECT_TRUE(host->isRunning());
     EXPECT_EQ(snapshot(appPath()), installedBefore);
     EXPECT_EQ(log->messagesContaining(QStringLiteral("InstallError.copyAppFailed")).size(), 1);
     EXPECT_TRUE(extractionLeftovers().isEmpty());
@@ -311,7 +293,7 @@ TEST_F(InstallerTest, noHostOnTheBusCountsAsQuit)
     InstallerOptions absent = options();
     absent.hostBusName = QStringLiteral("com.orvanta.navello.nobody.runs.this");
     await(UpdateInstaller(absent).quitApp(appName));
-    EXPECT_TRUE(host.isRunning());
+    EXPECT_TRUE(host->isRunning());
 }
 
 // A process of another user holding the host's bus name is no host of ours: it is not asked to
@@ -324,13 +306,12 @@ TEST(HostOfAnotherUser, isNotAskedToQuitAndTheInstallationStops)
     ASSERT_NE(nobody, nullptr);
     TestSupport::OpenBus bus;
     ASSERT_FALSE(bus.address().isEmpty());
-    // Set before anything in this process connects to the session bus.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
-    FakeHost host(nobody->pw_uid);
+    FakeHost host({.user = nobody->pw_uid, .busAddress = bus.address()});
     TestSupport::ScopedLogCapture log;
     InstallerOptions options;
     options.appName = appName;
     options.hostBusName = host.busName();
+    options.bus = bus.connection();
 
     try {
         await(UpdateInstaller(options).quitApp(appName));
@@ -411,7 +392,7 @@ TEST_F(UnprivilegedInstallerTest, anApplicationsFolderThatCannotBeWrittenQuitsNo
     QFile::setPermissions(applications, writable);
 
     EXPECT_EQ(outcome, InstallOutcome::notInstalled);
-    EXPECT_TRUE(host.isRunning());
+    EXPECT_TRUE(host->isRunning());
     EXPECT_EQ(snapshot(appPath()), installedBefore);
     EXPECT_EQ(applicationsFolder(), QStringList{appName + QStringLiteral(".app")});
     EXPECT_TRUE(extractionLeftovers().isEmpty()) << extractionLeftovers().join(u' ').toStdString();
@@ -467,7 +448,7 @@ TEST_P(FailureAfterTheQuit, startsTheInstalledBundleAgainByteForByte)
 
     EXPECT_EQ(await(UpdateInstaller(failing).mountAndInstall(archive())), GetParam().outcome);
 
-    EXPECT_TRUE(host.waitForExit());
+    EXPECT_TRUE(host->waitForExit());
     EXPECT_EQ(relaunchedVersion(), QByteArray("1.0.0"));
     EXPECT_TRUE(waitUntil([&] { return hostIsOnTheBus(); }));
     const QStringList applications = applicationsFolder();

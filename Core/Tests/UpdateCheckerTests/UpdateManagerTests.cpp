@@ -52,12 +52,12 @@ protected:
 
     void SetUp() override
     {
-        qputenv("UPDATE_TEST_MARKER", QFile::encodeName(installs.filePath(QStringLiteral("relaunched"))));
+        relaunch.emplace(installs.filePath(QStringLiteral("relaunched")), host.busName());
         QDir().mkpath(installs.filePath(QStringLiteral("Applications")));
         QFile::remove(UpdateManager::downloadTarget());
     }
 
-    void TearDown() override { qunsetenv("UPDATE_TEST_MARKER"); }
+    void TearDown() override { relaunch.reset(); }
 
     // Answers the first update check with a notification of the version and address, then
     // true; later checks with true alone.
@@ -119,6 +119,7 @@ protected:
     QTemporaryDir installs;
     SigningKey key;
     FakeHost host;
+    std::optional<RelaunchEnvironment> relaunch;
     std::optional<UpdateManager> manager;
     UpdateManager::InstallAction installAction;
     int installActionsHandedOver = 0;
@@ -219,6 +220,7 @@ TEST_F(UpdateManagerTest, aNewVersionIsOfferedDownloadedAndInstalledThroughTheOw
     EXPECT_EQ(await(installAction()), InstallOutcome::installed);
 
     EXPECT_TRUE(host.waitForExit());
+    EXPECT_EQ(relaunch->relaunchedVersion(), QByteArray("2.0.0"));
     QFile installed(installs.filePath(QStringLiteral("Applications/") + appName + QStringLiteral(".app/Contents/Info.plist")));
     ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
     EXPECT_EQ(installed.readAll(), QByteArray("version 2.0.0"));
