@@ -116,8 +116,8 @@ void CommunicationBridge::watchStartedProcess(qint64 processId)
     startedProcess_ = processId;
     if (startedProcessWatch_)
         startedProcessWatch_->deleteLater();
-    auto *watch = new ProcessEndWatch(processId, options_.processWatch, options_.processPollInterval, this);
-    connect(watch, &ProcessEndWatch::ended, this, [this, watch] {
+    auto *watch = new Platform::ProcessEndWatch(processId, options_.processWatch, options_.processPollInterval, this);
+    connect(watch, &Platform::ProcessEndWatch::ended, this, [this, watch] {
         watch->deleteLater();
         if (startedProcessWatch_ != watch)
             return;

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "ProcessEndWatch.h"
-
+#include <Platform/ProcessEndWatch.h>
 #include <XPCShared/XPCConnectionOptions.h>
 #include <XPCShared/XPCProtocol.h>
 
@@ -29,8 +28,8 @@ struct CommunicationBridgeOptions
     // How long a launch call waits for a started service to report its endpoint.
     std::chrono::milliseconds endpointWait = std::chrono::seconds(5);
     // How the started service's end is noticed; polling looks every poll interval.
-    ProcessEndWatch::Method processWatch = ProcessEndWatch::Method::descriptor;
-    std::chrono::milliseconds processPollInterval = std::chrono::milliseconds(500);
+    Platform::ProcessEndWatch::Method processWatch = Platform::ProcessEndWatch::Method::descriptor;
+    std::chrono::milliseconds processPollInterval = Platform::ProcessEndWatch::defaultPollInterval;
     XPCConnectionOptions bus;
 };
 
@@ -70,6 +69,6 @@ private:
     std::optional<QString> endpoint_;
     std::optional<QFuture<std::optional<QString>>> launch_;
     std::optional<qint64> startedProcess_;
-    QPointer<ProcessEndWatch> startedProcessWatch_;
+    QPointer<Platform::ProcessEndWatch> startedProcessWatch_;
     QPointer<QDBusServiceWatcher> endpointWatcher_;
 };

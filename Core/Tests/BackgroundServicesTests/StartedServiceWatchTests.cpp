@@ -16,7 +16,7 @@ using namespace TestSupport;
 struct WatchCase
 {
     const char *name;
-    ProcessEndWatch::Method method;
+    Platform::ProcessEndWatch::Method method;
 };
 
 using TestSupport::PrintTo;
@@ -50,7 +50,7 @@ TEST_P(StartedService, ThatEndsBeforeReportingIsForgottenAndTheNextLaunchStartsA
 }
 
 INSTANTIATE_TEST_SUITE_P(Watches, StartedService,
-                         testing::Values(WatchCase{"Descriptor", ProcessEndWatch::Method::descriptor}, WatchCase{"Polling", ProcessEndWatch::Method::polling}),
+                         testing::Values(WatchCase{"Descriptor", Platform::ProcessEndWatch::Method::descriptor}, WatchCase{"Polling", Platform::ProcessEndWatch::Method::polling}),
                          TestSupport::RowName());
 
 } // namespace

@@ -8,6 +8,8 @@
 class QSocketNotifier;
 class QTimer;
 
+namespace Platform {
+
 // Tells once when a process that is not our child ends, so no exit status ever reaches us: a
 // process descriptor (pidfd) reports it at once; where the kernel gives none (an older kernel, a
 // seccomp filter) or polling is asked for, the process is looked at every poll interval.
@@ -18,8 +20,13 @@ class ProcessEndWatch : public QObject
 public:
     enum class Method { descriptor, polling };
 
-    ProcessEndWatch(qint64 processId, Method method, std::chrono::milliseconds pollInterval, QObject *parent = nullptr);
+    static constexpr std::chrono::milliseconds defaultPollInterval = std::chrono::milliseconds(500);
+
+    explicit ProcessEndWatch(qint64 processId, Method method = Method::descriptor, std::chrono::milliseconds pollInterval = defaultPollInterval,
+                             QObject *parent = nullptr);
     ~ProcessEndWatch() override;
+
+    bool hasEnded() const { return ended_; }
 
 Q_SIGNALS:
     void ended();
@@ -35,3 +42,5 @@ private:
     QPointer<QTimer> timer_;
     bool ended_ = false;
 };
+
+} // namespace Platform

@@ -9,6 +9,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+namespace Platform {
+
 namespace {
 
 // A process that has ended but is not yet reaped still exists; the parent of a detached process
@@ -74,3 +76,5 @@ void ProcessEndWatch::end()
         timer_->stop();
     Q_EMIT ended();
 }
+
+} // namespace Platform
