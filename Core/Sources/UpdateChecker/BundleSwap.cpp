@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QUuid>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -17,9 +18,18 @@ namespace {
 const QLatin1String stagedMark(".new-");
 const QLatin1String asideMark(".old-");
 
+constexpr qsizetype siblingIdLength = 8;
+
 QString uniqueSibling(const QString &path, QLatin1String mark)
 {
-    return path + mark + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    return path + mark + QUuid::createUuid().toString(QUuid::Id128).left(siblingIdLength);
+}
+
+// The siblings of the bundle whose names carry the mark.
+QFileInfoList siblings(const QString &appPath, QLatin1String mark)
+{
+    const QFileInfo app(appPath);
+    return app.dir().entryInfoList({app.fileName() + mark + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System);
 }
 
 bool existsOrIsLink(const QString &path)
@@ -118,17 +128,38 @@ QStringList BundleSwap::removeLeftovers()
     return left;
 }
 
+BundleSwap::Restoration BundleSwap::restoreStranded()
+{
+    if (existsOrIsLink(appPath_))
+        return {};
+    QFileInfoList stranded = siblings(appPath_, asideMark);
+    stranded.removeIf([](const QFileInfo &old) { return old.isSymLink() || !old.isDir(); });
+    if (stranded.isEmpty())
+        return {};
+    // Set aside last, by the latest rollback.
+    const QFileInfo latest = *std::max_element(stranded.cbegin(), stranded.cend(), [](const QFileInfo &a, const QFileInfo &b) {
+        return a.metadataChangeTime() < b.metadataChangeTime();
+    });
+    return {latest.filePath(), moveFolder_(latest.filePath(), appPath_)};
+}
+
 QStringList BundleSwap::leftoversBeside(const QString &appPath)
 {
-    const QFileInfo app(appPath);
-    const bool installed = existsOrIsLink(appPath);
     QStringList found;
-    const QStringList names = app.dir().entryList({app.fileName() + QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
-    for (const QString &name : names) {
-        const QString rest = name.mid(app.fileName().size());
-        // An old bundle is a leftover only beside an installed one: alone, it is the product.
-        if (rest.startsWith(stagedMark) || (installed && rest.startsWith(asideMark)))
-            found.append(app.dir().filePath(name));
+    for (const QFileInfo &staged : siblings(appPath, stagedMark))
+        found.append(staged.filePath());
+    // An old bundle is a leftover only beside an installed one: alone, it is the product.
+    if (existsOrIsLink(appPath)) {
+        for (const QFileInfo &old : siblings(appPath, asideMark))
+            found.append(old.filePath());
     }
     return found;
+}
+
+QString BundleSwap::installedPathOf(const QString &bundlePath)
+{
+    const qsizetype mark = bundlePath.lastIndexOf(asideMark);
+    const bool setAside = mark > 0 && bundlePath.size() == mark + asideMark.size() + siblingIdLength
+                          && !bundlePath.mid(mark).contains(u'/') && bundlePath.left(mark).endsWith(QLatin1String(".app"));
+    return setAside ? bundlePath.left(mark) : bundlePath;
 }

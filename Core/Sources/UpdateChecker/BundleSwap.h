@@ -37,8 +37,22 @@ public:
     // new one is in place; the paths that could not be removed.
     QStringList removeLeftovers();
 
+    // When nothing is at the bundle's path but an old bundle waits beside it (a rollback that
+    // could not put it back, and the product has run from there since), moves the latest such
+    // back into place.
+    struct Restoration
+    {
+        // Where the old bundle was; empty when there was none to move.
+        QString from;
+        bool moved = false;
+    };
+    Restoration restoreStranded();
+
     // The folders an interrupted swap can leave beside a bundle at this path.
     static QStringList leftoversBeside(const QString &appPath);
+    // The installed bundle's path for a bundle at this path: the path itself, or for an old
+    // bundle set aside beside it ("<name>.app.old-<id>"), the path it was set aside from.
+    static QString installedPathOf(const QString &bundlePath);
 
 private:
     QString appPath_;

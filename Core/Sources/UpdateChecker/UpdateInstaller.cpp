@@ -8,9 +8,11 @@
 #include <Logger/Logger.h>
 #include <Logger/ProductConfiguration.h>
 #include <Platform/Bundle.h>
+#include <Platform/ProcessEndWatch.h>
 #include <Utils/StandardOutput.h>
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,13 +43,38 @@ bool isBundleFolder(const QString &path)
     return found.isDir() && !found.isSymLink();
 }
 
+// Starts the program of the bundle at the path detached, in the bundle's folder: empty, with its
+// process id, or why not.
+QString startProgram(const QString &appPath, const QString &appName, qint64 *processId)
+{
+    QProcess process;
+    process.setProgram(appPath + QStringLiteral("/Contents/MacOS/") + appName);
+    process.setWorkingDirectory(appPath);
+    return process.startDetached(processId) ? QString() : process.errorString();
+}
+
+void logRelaunchError(const QString &problem)
+{
+    Logger::updateChecker().info(QStringLiteral("relaunchApp error, relaunchOutputString:") + problem);
+}
+
+// Starts the program without waiting for it; false, logged, when it cannot start.
+bool startedDetached(const QString &appPath, const QString &appName)
+{
+    qint64 processId = 0;
+    const QString problem = startProgram(appPath, appName, &processId);
+    if (!problem.isEmpty())
+        logRelaunchError(problem);
+    return problem.isEmpty();
+}
+
 } // namespace
 
 InstallerOptions InstallerOptions::fromRunningBundle(const QString &appName)
 {
     InstallerOptions options;
     options.appName = appName;
-    options.applicationPath = Platform::Bundle::main().bundlePath();
+    options.applicationPath = BundleSwap::installedPathOf(Platform::Bundle::main().bundlePath());
     options.publicKey = infoPlistString(QStringLiteral("UPDATE_PUBLIC_KEY"));
     const QString identifier = infoPlistString(QStringLiteral("CFBundleIdentifier"));
     options.hostBusName = identifier.isEmpty() ? bundleIdentifierBase() : identifier;
@@ -90,8 +117,14 @@ QCoro::Task<QString> UpdateInstaller::loadDmg(QString dmgPath) const
 
 QCoro::Task<void> UpdateInstaller::quitApp(QString) const
 {
+    // A host that quits after the wait has given up leaves the installed bundle as it was, and
+    // nothing would start it again.
+    auto startAgain = [appPath = options_.applicationPath, appName = options_.appName] {
+        Logger::updateChecker().info(QStringLiteral("The host quit after the update had stopped waiting; starting it again from ") + appPath);
+        startedDetached(appPath, appName);
+    };
     try {
-        co_await HostApplication::quit(options_.bus, options_.hostBusName, options_.hostExitTimeout);
+        co_await HostApplication::quit(options_.bus, options_.hostBusName, options_.hostExitTimeout, std::move(startAgain));
     } catch (const std::runtime_error &error) {
         Logger::updateChecker().info(QStringLiteral("quitApp error: ") + QString::fromUtf8(error.what()));
         throw InstallError(InstallError::Kind::quitAppFailed);
@@ -117,7 +150,8 @@ QCoro::Task<InstallOutcome> UpdateInstaller::replaceApp(std::shared_ptr<BundleSw
     const QString problem = co_await QtConcurrent::run(&BundleSwap::swapIn, swap.get());
     bool putBack = !swap->isOldBundleStuckAside();
     if (problem.isEmpty()) {
-        if (started(appPath))
+        const bool newHostRuns = co_await relaunched(appPath);
+        if (newHostRuns)
             co_return InstallOutcome::installed;
         putBack = co_await QtConcurrent::run(&BundleSwap::swapBack, swap.get());
     } else {
@@ -125,35 +159,44 @@ QCoro::Task<InstallOutcome> UpdateInstaller::replaceApp(std::shared_ptr<BundleSw
     }
     if (!putBack) {
         logger.error(QStringLiteral("The installed bundle could not be put back in its place; it is at ") + swap->asidePath());
-        started(swap->asidePath());
+        startedDetached(swap->asidePath(), options_.appName);
         co_return InstallOutcome::rollbackFailed;
     }
-    if (!started(appPath))
+    if (!startedDetached(appPath, options_.appName))
         co_return InstallOutcome::rollbackFailed;
     logger.error(QStringLiteral("The update was not installed; the installed version was put back and started again."));
     co_return InstallOutcome::rolledBack;
 }
 
-bool UpdateInstaller::started(const QString &appPath) const
+QCoro::Task<bool> UpdateInstaller::relaunched(QString appPath) const
 {
     try {
-        relaunchApp(appPath);
-        return true;
+        co_await relaunchApp(appPath);
     } catch (const InstallError &) {
-        return false;
+        co_return false;
     }
+    co_return true;
 }
 
-void UpdateInstaller::relaunchApp(const QString &appPath) const
+QCoro::Task<void> UpdateInstaller::relaunchApp(QString appPath) const
 {
-    const QString program = appPath + QStringLiteral("/Contents/MacOS/") + options_.appName;
-    QProcess process;
-    process.setProgram(program);
-    process.setWorkingDirectory(appPath);
-    if (!process.startDetached()) {
-        Logger::updateChecker().info(QStringLiteral("relaunchApp error, relaunchOutputString:") + process.errorString());
-        throw InstallError(InstallError::Kind::relaunchAppFailed);
+    qint64 processId = 0;
+    QString problem = startProgram(appPath, options_.appName, &processId);
+    if (problem.isEmpty()) {
+        Platform::ProcessEndWatch program(processId);
+        const bool seen = co_await HostApplication::awaitStart(options_.bus, options_.hostBusName, program, options_.hostStartTimeout);
+        if (seen)
+            co_return;
+        if (program.hasEnded()) {
+            problem = QStringLiteral("the program ended before it took the bus name ") + options_.hostBusName;
+        } else {
+            problem = QStringLiteral("the program did not take the bus name %1 in time and was killed").arg(options_.hostBusName);
+            program.kill();
+            co_await qCoro(&program, &Platform::ProcessEndWatch::ended, options_.hostExitTimeout);
+        }
     }
+    logRelaunchError(problem);
+    throw InstallError(InstallError::Kind::relaunchAppFailed);
 }
 
 QCoro::Task<void> UpdateInstaller::cleanUp(std::shared_ptr<BundleSwap> swap, QString volumePath, QString dmgPath) const
@@ -199,6 +242,12 @@ QCoro::Task<bool> UpdateInstaller::detachVolumeIfMounted(QString volumePath) con
 
 QCoro::Task<void> UpdateInstaller::removeLeftovers() const
 {
+    BundleSwap swap(options_.applicationPath, options_.moveFolder);
+    const BundleSwap::Restoration restoration = co_await QtConcurrent::run(&BundleSwap::restoreStranded, &swap);
+    if (restoration.moved)
+        Logger::updateChecker().info(QStringLiteral("Put the installed version back in its place from ") + restoration.from);
+    else if (!restoration.from.isEmpty())
+        Logger::updateChecker().error(QStringLiteral("Cannot put the installed version back in its place from ") + restoration.from);
     const QStringList found = co_await QtConcurrent::run(leftovers, options_.applicationPath);
     for (const QString &path : found) {
         const bool removed = co_await QtConcurrent::run(removeTree, path);

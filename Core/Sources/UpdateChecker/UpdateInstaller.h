@@ -28,23 +28,29 @@ struct InstallerOptions
     // The running host's name on the session bus (its bundle identifier), and that bus.
     QString hostBusName;
     QDBusConnection bus = QDBusConnection::sessionBus();
+    // How long the running host has to quit, all its answers included.
     std::chrono::milliseconds hostExitTimeout = HostApplication::defaultExitTimeout;
+    // How long a started host has to take its bus name before it counts as not running.
+    std::chrono::milliseconds hostStartTimeout = HostApplication::defaultStartTimeout;
     ExtractionLimits limits;
     // Renames a folder, as rename(2) does; called off the event loop's thread.
     std::function<bool(const QString &from, const QString &to)> moveFolder;
 
-    // The product's values: the running bundle, its name, key and bundle identifier.
+    // The product's values: the running bundle (the installed one also when this runs from an
+    // old bundle a rollback could not put back), its name, key and bundle identifier.
     static InstallerOptions fromRunningBundle(const QString &appName);
 };
 
 // Installs a downloaded update: checks the archive's signature, reads it into a private folder
 // (the "mount point"), copies the new bundle beside the installed one, asks the running host to
-// quit, swaps the two by renames, starts the new one and removes what it downloaded.
+// quit, swaps the two by renames, starts the new one, sees it take its bus name and removes what
+// it downloaded.
 //
 // The product is never left missing or stopped: everything that can fail for want of room or
-// rights happens while the host still runs, and a failure after its quit puts the installed
-// bundle back and starts it again. A step fails by its outcome. File work runs on worker threads
-// and every step is awaited, so the event loop keeps running meanwhile.
+// rights happens while the host still runs; a failure after its quit, a new host not seen
+// running among them, puts the installed bundle back and starts it again; a host that quits only
+// after the wait is started again from the bundle in place. A step fails by its outcome. File
+// work runs on worker threads and every step is awaited, so the event loop keeps running.
 class UpdateInstaller
 {
 public:
@@ -57,17 +63,20 @@ public:
     // Verifies the archive against "<dmgPath>.minisig" and reads it into a new private folder,
     // whose path it returns; throws InstallError(loadDmgFailed).
     QCoro::Task<QString> loadDmg(QString dmgPath) const;
-    // Throws InstallError(quitAppFailed).
+    // Throws InstallError(quitAppFailed); a host that quits later is started again then.
     QCoro::Task<void> quitApp(QString appName) const;
-    // Starts the bundle's program detached; throws InstallError(relaunchAppFailed).
-    void relaunchApp(const QString &appPath) const;
+    // Starts the bundle's program detached and waits until it has taken the host's bus name;
+    // throws InstallError(relaunchAppFailed) when it cannot start, ends first or is not seen in
+    // time (then it is killed, so it never runs beside the host started instead).
+    QCoro::Task<void> relaunchApp(QString appPath) const;
     // Removes the archive and its signature; when the archive is gone already, says so on
     // standard output. Throws InstallError(deleteTempDmgFailed).
     QCoro::Task<void> deleteTempDmg(QString dmgPath) const;
     // Removes a folder that loadDmg made; false when something of it stays.
     QCoro::Task<bool> detachVolumeIfMounted(QString volumePath) const;
-    // Removes what an earlier run could not: its private folders and copies left beside the
-    // installed bundle. Logs each; never fails.
+    // Puts back at the installed path an old bundle that a rollback left beside it, when
+    // nothing is there; then removes what an earlier run could not: its private folders and
+    // copies left beside the installed bundle. Logs each; never fails.
     QCoro::Task<void> removeLeftovers() const;
 
     static QString signaturePath(const QString &dmgPath) { return dmgPath + QStringLiteral(".minisig"); }
@@ -79,8 +88,8 @@ private:
     QCoro::Task<void> copyApp(QString volumeMountPoint, std::shared_ptr<BundleSwap> swap) const;
     // After the quit: the renames, the start, and the way back when either fails.
     QCoro::Task<InstallOutcome> replaceApp(std::shared_ptr<BundleSwap> swap) const;
-    // Starts the program of the bundle at the path; false, logged, when it cannot start.
-    bool started(const QString &appPath) const;
+    // relaunchApp's outcome as a value.
+    QCoro::Task<bool> relaunched(QString appPath) const;
     QCoro::Task<void> cleanUp(std::shared_ptr<BundleSwap> swap, QString volumePath, QString dmgPath) const;
 
     InstallerOptions options_;

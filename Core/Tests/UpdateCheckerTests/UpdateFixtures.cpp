@@ -97,9 +97,15 @@ RelaunchEnvironment::RelaunchEnvironment(const QString &marker, const QString &h
 
 RelaunchEnvironment::~RelaunchEnvironment()
 {
-    // A relaunched bundle's program became the host; it goes the way an update asks it to.
-    if (hostIsOnTheBus())
-        TestSupport::await(HostApplication::quit(QDBusConnection::sessionBus(), hostBusName_));
+    // A relaunched bundle's program became the host; it goes the way an update asks it to, or
+    // with the test's bus.
+    if (!hostIsOnTheBus())
+        return;
+    try {
+        TestSupport::await(HostApplication::quit(QDBusConnection::sessionBus(), hostBusName_, hostQuitWait));
+    } catch (const std::exception &error) {
+        ADD_FAILURE() << "the relaunched host did not quit: " << error.what();
+    }
 }
 
 bool RelaunchEnvironment::hostIsOnTheBus() const
@@ -185,7 +191,7 @@ FakeHost::FakeHost(FakeHostOptions options) : busName_(QStringLiteral("com.orvan
         if ((user && (::setgid(*user) != 0 || ::setuid(*user) != 0)) || ::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
             ::_exit(126);
     });
-    process_.start(QStringLiteral(FAKE_HOST_PROGRAM), {busName_});
+    process_.start(QStringLiteral(FAKE_HOST_PROGRAM), {busName_, QString::number(options.quitDelay.count())});
     EXPECT_EQ(TestSupport::firstOutputLine(process_), QByteArray("ready"));
 }
 

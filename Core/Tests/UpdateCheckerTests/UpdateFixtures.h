@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -58,6 +59,9 @@ public:
     QByteArray relaunchedVersion() const;
 
 private:
+    // Within the wait for a task to end.
+    static constexpr std::chrono::milliseconds hostQuitWait = std::chrono::seconds(5);
+
     QString marker_;
     QString hostBusName_;
     TestSupport::ScopedEnvironment variables_;
@@ -87,6 +91,8 @@ struct FakeHostOptions
 {
     // The user it runs as; the test's own when none is given.
     std::optional<uint> user;
+    // How long after it has answered "Quit" it quits.
+    std::chrono::milliseconds quitDelay{0};
     // The bus it serves on; the session bus when empty.
     QString busAddress;
 };

@@ -1,5 +1,7 @@
 #include "UpdateFixtures.h"
 
+#include <Platform/Bundle.h>
+#include <Platform/ProcessEndWatch.h>
 #include <UpdateChecker/HostApplication.h>
 #include <UpdateChecker/InstallError.h>
 #include <UpdateChecker/UpdateInstaller.h>
@@ -9,16 +11,21 @@
 #include <Support/FakeBackgroundServices/TestBus.h>
 #include <Support/FakeBackgroundServices/UnprivilegedRun.h>
 #include <Support/NamedRow.h>
+#include <Support/QtPrinters.h>
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -42,7 +49,7 @@ public:
         QDir().mkpath(root.filePath(QStringLiteral("Applications")));
         QDir().mkpath(root.filePath(QStringLiteral("Downloads")));
         QDir().mkpath(temp.filePath(QStringLiteral("tmp")));
-        host.emplace();
+        host.emplace(hostOptions());
         relaunch.emplace(marker(), host->busName());
         // The installed version, laid out as the update lays out its own.
         const QString installedArchive = root.filePath(QStringLiteral("installed.tar.gz"));
@@ -53,6 +60,9 @@ public:
     }
 
     void TearDown() override { relaunch.reset(); }
+
+    // How the running host behaves.
+    virtual FakeHostOptions hostOptions() const { return {}; }
 
     bool hostIsOnTheBus() const { return relaunch->hostIsOnTheBus(); }
     QByteArray relaunchedVersion() const { return relaunch->relaunchedVersion(); }
@@ -296,6 +306,59 @@ TEST_F(InstallerTest, noHostOnTheBusCountsAsQuit)
     EXPECT_TRUE(host->isRunning());
 }
 
+namespace {
+
+struct LateQuitCase
+{
+    const char *name;
+    // Stopped (SIGSTOP) until the installation has ended, rather than slow to quit.
+    bool stopped;
+};
+
+} // namespace
+
+// A host that has not quit by the end of the wait, because it is slow or stopped, stops the
+// installation with nothing changed, and once it quits it is started again.
+class HostQuittingLate : public InstallerTest, public ::testing::WithParamInterface<LateQuitCase>
+{
+public:
+    static constexpr std::chrono::milliseconds quitWait = std::chrono::seconds(2);
+
+    FakeHostOptions hostOptions() const override
+    {
+        FakeHostOptions late;
+        // Half as long again as the wait.
+        if (!GetParam().stopped)
+            late.quitDelay = quitWait * 3 / 2;
+        return late;
+    }
+};
+
+TEST_P(HostQuittingLate, endsTheInstallationWithinTheWaitAndIsStartedAgainFromTheInstalledBundleOnceItQuits)
+{
+    writeSignedUpdate(bundleEntries(appName, QStringLiteral("2.0.0")));
+    if (GetParam().stopped) {
+        ASSERT_EQ(::kill(pid_t(host->processId()), SIGSTOP), 0);
+    }
+    InstallerOptions waiting = options();
+    waiting.hostExitTimeout = quitWait;
+
+    EXPECT_EQ(await(UpdateInstaller(waiting).mountAndInstall(archive())), InstallOutcome::notInstalled);
+
+    EXPECT_EQ(snapshot(appPath()), installedBefore);
+    EXPECT_EQ(applicationsFolder(), QStringList{appName + QStringLiteral(".app")});
+    EXPECT_EQ(log->messagesContaining(QStringLiteral("InstallError.quitAppFailed")).size(), 1);
+    if (GetParam().stopped) {
+        ASSERT_EQ(::kill(pid_t(host->processId()), SIGCONT), 0);
+    }
+    EXPECT_TRUE(host->waitForExit());
+    EXPECT_EQ(relaunchedVersion(), QByteArray("1.0.0"));
+    EXPECT_TRUE(waitUntil([&] { return hostIsOnTheBus(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostQuittingLate, ::testing::Values(LateQuitCase{"slow", false}, LateQuitCase{"stopped", true}),
+                         TestSupport::RowName());
+
 // A process of another user holding the host's bus name is no host of ours: it is not asked to
 // quit, and the update stops there.
 TEST(HostOfAnotherUser, isNotAskedToQuitAndTheInstallationStops)
@@ -325,7 +388,7 @@ TEST(HostOfAnotherUser, isNotAskedToQuitAndTheInstallationStops)
     EXPECT_TRUE(stillOwned.value());
 }
 
-TEST_F(InstallerTest, whatAnEarlierRunLeftIsRemovedAtTheNextStartButNeverTheOnlyBundle)
+TEST_F(InstallerTest, aBundleLeftAsideIsPutBackAndWhatAnEarlierRunLeftIsRemovedAtTheNextStart)
 {
     // An interrupted run's copies beside the bundle and its private folder, each with a folder
     // that its owner may not write.
@@ -335,23 +398,29 @@ TEST_F(InstallerTest, whatAnEarlierRunLeftIsRemovedAtTheNextStartButNeverTheOnly
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_TRUE(QFile::setPermissions(folder + QStringLiteral("/Contents/locked"), QFile::ReadOwner | QFile::ExeOwner));
     };
-    const QString staged = appPath() + QStringLiteral(".new-1a2b3c4d");
-    const QString old = appPath() + QStringLiteral(".old-5e6f7a8b");
-    leaveBehind(staged);
+    leaveBehind(appPath() + QStringLiteral(".new-1a2b3c4d"));
     leaveBehind(temp.filePath(QStringLiteral("tmp/navello-update-Ab12Cd")));
-    // Without an installed bundle, the one put aside is the product.
-    ASSERT_TRUE(QDir().rename(appPath(), old));
+    // A rollback could not put the installed bundle back; the product, the updater included, has
+    // run from where it was set aside since.
+    const QString aside = appPath() + QStringLiteral(".old-5e6f7a8b");
+    ASSERT_TRUE(QDir().rename(appPath(), aside));
+    Platform::Bundle::setMainBundlePath(aside);
+    const auto mainBundleRestored = qScopeGuard([] { Platform::Bundle::setMainBundlePath({}); });
+    InstallerOptions runningAside = InstallerOptions::fromRunningBundle(appName);
 
-    await(UpdateInstaller(options()).removeLeftovers());
-
-    EXPECT_EQ(applicationsFolder(), QStringList{QFileInfo(old).fileName()});
-    EXPECT_EQ(snapshot(old), installedBefore);
-    EXPECT_TRUE(extractionLeftovers().isEmpty()) << extractionLeftovers().join(u' ').toStdString();
-
-    ASSERT_TRUE(QDir().mkpath(appPath()));
-    await(UpdateInstaller(options()).removeLeftovers());
+    await(UpdateInstaller(runningAside).removeLeftovers());
 
     EXPECT_EQ(applicationsFolder(), QStringList{appName + QStringLiteral(".app")});
+    EXPECT_EQ(snapshot(appPath()), installedBefore);
+    EXPECT_TRUE(extractionLeftovers().isEmpty()) << extractionLeftovers().join(u' ').toStdString();
+    EXPECT_EQ(log->messagesContaining(QStringLiteral("Put the installed version back in its place from ") + aside).size(), 1);
+
+    // Beside an installed bundle, one set aside is a leftover.
+    leaveBehind(appPath() + QStringLiteral(".old-9c8d7e6f"));
+    await(UpdateInstaller(runningAside).removeLeftovers());
+
+    EXPECT_EQ(applicationsFolder(), QStringList{appName + QStringLiteral(".app")});
+    EXPECT_EQ(snapshot(appPath()), installedBefore);
     EXPECT_EQ(log->messagesContaining(QStringLiteral("Removed what an earlier update left: ")).size(), 3);
 }
 
@@ -414,13 +483,26 @@ TEST_F(UnprivilegedInstallerTest, aBundleWithAReadOnlyFolderInstallsAndLeavesNot
 
 namespace {
 
+// The new bundle's program, as the update carries it.
+enum class NewProgram {
+    // Starts and becomes the host.
+    good,
+    // Cannot be started: it is not executable.
+    cannotStart,
+    // Ends with an error at once.
+    endsAtOnce,
+    // Runs on without ever taking the host's bus name; it writes its process id into the marker
+    // file's name + ".hung".
+    neverTakesItsName,
+};
+
 struct AfterQuitCase
 {
     const char *name;
     // The renames that fail, counted from the first: the installed bundle aside, the new one into
     // place, then the way back.
     QList<int> failingMoves;
-    bool newProgramCannotStart = false;
+    NewProgram newProgram = NewProgram::good;
     InstallOutcome outcome = InstallOutcome::rolledBack;
 };
 
@@ -428,6 +510,22 @@ struct AfterQuitCase
 
 class FailureAfterTheQuit : public UnprivilegedInstallerTest, public ::testing::WithParamInterface<AfterQuitCase>
 {
+public:
+    QString hungProgramMarker() const { return marker() + QStringLiteral(".hung"); }
+
+    // The program that never took its name was stopped; should it still run, it goes now.
+    void expectTheHungProgramEnded()
+    {
+        ASSERT_TRUE(waitUntil([&] { return QFile(hungProgramMarker()).size() > 0; }));
+        QFile said(hungProgramMarker());
+        ASSERT_TRUE(said.open(QIODevice::ReadOnly));
+        const qint64 processId = said.readAll().trimmed().toLongLong();
+        ASSERT_GT(processId, 0);
+        Platform::ProcessEndWatch hung(processId);
+        EXPECT_TRUE(waitUntil([&] { return hung.hasEnded(); }));
+        if (!hung.hasEnded())
+            ::kill(pid_t(processId), SIGKILL);
+    }
 };
 
 TEST_P(FailureAfterTheQuit, startsTheInstalledBundleAgainByteForByte)
@@ -435,9 +533,21 @@ TEST_P(FailureAfterTheQuit, startsTheInstalledBundleAgainByteForByte)
     if (ranElsewhere)
         return;
     QList<ArchiveEntry> entries = bundleEntries(appName, QStringLiteral("2.0.0"));
-    for (ArchiveEntry &entry : entries) {
-        if (GetParam().newProgramCannotStart && entry.path.endsWith(QStringLiteral("/MacOS/") + appName))
-            entry.mode = 0644;
+    const auto program = std::find_if(entries.begin(), entries.end(),
+                                      [](const ArchiveEntry &entry) { return entry.path.endsWith(QStringLiteral("/MacOS/") + appName); });
+    ASSERT_NE(program, entries.end());
+    switch (GetParam().newProgram) {
+    case NewProgram::good:
+        break;
+    case NewProgram::cannotStart:
+        program->mode = 0644;
+        break;
+    case NewProgram::endsAtOnce:
+        program->content = "#!/bin/sh\nexit 1\n";
+        break;
+    case NewProgram::neverTakesItsName:
+        program->content = "#!/bin/sh\necho $$ > \"$UPDATE_TEST_MARKER.hung\"\nexec sleep 600 </dev/null >/dev/null 2>&1\n";
+        break;
     }
     writeSignedUpdate(entries);
     InstallerOptions failing = options();
@@ -445,8 +555,11 @@ TEST_P(FailureAfterTheQuit, startsTheInstalledBundleAgainByteForByte)
     failing.moveFolder = [moves, failingMoves = GetParam().failingMoves](const QString &from, const QString &to) {
         return !failingMoves.contains(++*moves) && QDir().rename(from, to);
     };
+    failing.hostStartTimeout = std::chrono::seconds(1);
 
     EXPECT_EQ(await(UpdateInstaller(failing).mountAndInstall(archive())), GetParam().outcome);
+    if (GetParam().newProgram == NewProgram::neverTakesItsName)
+        expectTheHungProgramEnded();
 
     EXPECT_TRUE(host->waitForExit());
     EXPECT_EQ(relaunchedVersion(), QByteArray("1.0.0"));
@@ -464,6 +577,8 @@ TEST_P(FailureAfterTheQuit, startsTheInstalledBundleAgainByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(Failures, FailureAfterTheQuit,
                          ::testing::Values(AfterQuitCase{"newBundleCannotMoveIn", {2}},
-                                           AfterQuitCase{"newProgramCannotStart", {}, true},
-                                           AfterQuitCase{"installedBundleCannotMoveBack", {2, 3}, false, InstallOutcome::rollbackFailed}),
+                                           AfterQuitCase{"newProgramCannotStart", {}, NewProgram::cannotStart},
+                                           AfterQuitCase{"newProgramEndsAtOnce", {}, NewProgram::endsAtOnce},
+                                           AfterQuitCase{"newProgramNeverTakesItsName", {}, NewProgram::neverTakesItsName},
+                                           AfterQuitCase{"installedBundleCannotMoveBack", {2, 3}, NewProgram::good, InstallOutcome::rollbackFailed}),
                          TestSupport::RowName());

@@ -65,6 +65,16 @@ void ProcessEndWatch::poll(std::chrono::milliseconds interval)
     timer_->start(interval);
 }
 
+void ProcessEndWatch::kill()
+{
+    if (ended_)
+        return;
+    if (descriptor_ >= 0)
+        ::syscall(SYS_pidfd_send_signal, descriptor_, SIGKILL, nullptr, 0);
+    else if (runs(processId_))
+        ::kill(pid_t(processId_), SIGKILL);
+}
+
 void ProcessEndWatch::end()
 {
     if (ended_)

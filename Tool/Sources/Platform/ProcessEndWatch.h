@@ -27,6 +27,9 @@ public:
     ~ProcessEndWatch() override;
 
     bool hasEnded() const { return ended_; }
+    // Kills the process (SIGKILL) unless it has been seen to end; through the descriptor where
+    // there is one, so a process that has taken over the id of one already gone is never hit.
+    void kill();
 
 Q_SIGNALS:
     void ended();

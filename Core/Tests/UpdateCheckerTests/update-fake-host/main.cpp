@@ -1,6 +1,7 @@
-// A stand-in for the running host application: owns the bus name given as its argument on the
-// session bus and serves "<name>.Application" "Quit" at "/Application", replying and then
-// quitting, and quitting when the bus goes. Prints "ready" once the name is its own.
+// A stand-in for the running host application: owns the bus name given as its first argument on
+// the session bus and serves "<name>.Application" "Quit" at "/Application", replying and then
+// quitting, after the milliseconds given as its second argument when there is one (a host slow to
+// quit), and quitting when the bus goes. Prints "ready" once the name is its own.
 #include <XPCShared/QuitWhenBusIsLost.h>
 
 #include <QCoreApplication>
@@ -16,7 +17,7 @@ namespace {
 class QuitHandler : public QDBusVirtualObject
 {
 public:
-    explicit QuitHandler(QString interface) : interface_(std::move(interface)) {}
+    QuitHandler(QString interface, int quitDelay) : interface_(std::move(interface)), quitDelay_(quitDelay) {}
 
     QString introspect(const QString &) const override { return {}; }
 
@@ -25,12 +26,13 @@ public:
         if (message.interface() != interface_ || message.member() != QLatin1String("Quit"))
             return false;
         connection.send(message.createReply());
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(quitDelay_, qApp, &QCoreApplication::quit);
         return true;
     }
 
 private:
     QString interface_;
+    int quitDelay_;
 };
 
 } // namespace
@@ -42,7 +44,8 @@ int main(int argc, char **argv)
         return 2;
     const QString name = QString::fromLocal8Bit(argv[1]);
     QDBusConnection bus = QDBusConnection::sessionBus();
-    QuitHandler handler(name + QStringLiteral(".Application"));
+    const int quitDelay = argc > 2 ? QByteArray(argv[2]).toInt() : 0;
+    QuitHandler handler(name + QStringLiteral(".Application"), quitDelay);
     // A host that a failed test left behind goes with the test's bus.
     if (!bus.registerVirtualObject(QStringLiteral("/Application"), &handler) || !bus.registerService(name) || !quitWhenBusIsLost(bus))
         return 3;
