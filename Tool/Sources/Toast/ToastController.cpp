@@ -1,5 +1,7 @@
 #include "ToastController.h"
 
+#include "ToastText.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -29,7 +31,7 @@ void ToastController::setMessages(QList<Message> messages)
 
 void ToastController::toast(const QString &content, ToastType type, const std::optional<QString> &toastNamespace)
 {
-    Message message{toastNamespace, QUuid::createUuid(), type, content};
+    Message message{toastNamespace, QUuid::createUuid(), type, ToastText::shortened(content)};
     QMetaObject::invokeMethod(this, [this, message] { append(message); }, Qt::QueuedConnection);
 }
 

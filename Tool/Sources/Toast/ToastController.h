@@ -24,7 +24,7 @@ public:
         std::optional<QString> toastNamespace;
         QUuid id;
         ToastType type = ToastType::info;
-        // Shown exactly as given; never looked up as a translation key.
+        // The given text, a line or two of it (ToastText); never looked up as a translation key.
         QString content;
 
         bool operator==(const Message &other) const = default;
@@ -46,7 +46,8 @@ public:
     void setMessages(QList<Message> messages);
 
     // Callable from any thread; returns before the toast is in the list: the message reaches the
-    // list through the event loop of the controller's thread.
+    // list through the event loop of the controller's thread. A longer text is cut (ToastText):
+    // a caller that shows a failure logs it whole.
     void toast(const QString &content, ToastType type, const std::optional<QString> &toastNamespace = std::nullopt);
 
 signals:

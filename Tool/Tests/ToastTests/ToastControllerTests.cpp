@@ -1,6 +1,8 @@
 #include <Toast/ToastController.h>
 
 #include <Support/AwaitHelpers.h>
+#include <Support/NamedRow.h>
+#include <Support/QtPrinters.h>
 
 #include <QSignalSpy>
 #include <QThread>
@@ -114,3 +116,46 @@ TEST(ToastController, theSharedControllerIsOneAndLivesOnTheMainThread)
     EXPECT_EQ(fromWorker, &ToastController::shared());
     EXPECT_EQ(fromWorker->thread(), QThread::currentThread());
 }
+
+namespace {
+
+struct LongTextCase
+{
+    const char *name;
+    QString given;
+    QString shown;
+};
+
+using TestSupport::PrintTo;
+
+class ALongToast : public testing::TestWithParam<LongTextCase>
+{
+};
+
+// A server's whole reply on one line, as a failed sign-in quotes it.
+const QString replyStart = QStringLiteral("GetAccountsAsync error, url: https://sign.example.test/plugin/accounts, response: {\"code\":500,\"message\":\"");
+
+} // namespace
+
+// A toast shows a line or two: the start of a longer text, cut between two characters, and an
+// ellipsis.
+TEST_P(ALongToast, ShowsItsStartAndAnEllipsis)
+{
+    ToastController controller;
+    controller.toast(GetParam().given, ToastType::error);
+    ASSERT_TRUE(waitUntil([&] { return controller.messages().size() == 1; }));
+    EXPECT_EQ(controller.messages().front().content, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ToastController, ALongToast,
+    testing::Values(
+        LongTextCase{"AServersWholeReply", replyStart + QString(64 * 1024, u'x') + QStringLiteral("\"}"),
+                     replyStart + QString(120 - replyStart.size(), u'x') + QStringLiteral("…")},
+        LongTextCase{"ThreeLines", QStringLiteral("第一行\n第二行\n第三行"), QStringLiteral("第一行\n第二行…")},
+        LongTextCase{"ThreeLinesEndedByCarriageReturnAndLineFeed", QStringLiteral("one\r\ntwo \r\nthree"), QStringLiteral("one\r\ntwo…")},
+        LongTextCase{"CharactersOfSeveralCodeUnits", QStringLiteral("👍🏽").repeated(130), QStringLiteral("👍🏽").repeated(120) + QStringLiteral("…")},
+        LongTextCase{"SpacesAtTheCut", QStringLiteral("登录失败").repeated(29) + QStringLiteral("    after"), QStringLiteral("登录失败").repeated(29) + QStringLiteral("…")},
+        LongTextCase{"TwoLinesOfAHundredAndTwentyCharacters", QStringLiteral("a\n") + QString(118, u'b'),
+                     QStringLiteral("a\n") + QString(118, u'b')}),
+    TestSupport::RowName());

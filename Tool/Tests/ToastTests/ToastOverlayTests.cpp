@@ -125,3 +125,19 @@ TEST_F(ToastOverlayTest, theEnvironmentsToastGoesToTheOverlaysControllerAndNames
     EXPECT_EQ(controller.messages().front().toastNamespace, QStringLiteral("window"));
     EXPECT_EQ(controller.messages().front().type, ToastType::error);
 }
+
+TEST_F(ToastOverlayTest, aLongToastWrapsWithinTheWindowInTwoLinesAtMost)
+{
+    controller.toast(QStringLiteral("登录失败：GetAccountsAsync error, url: https://sign.example.test/plugin/accounts, response: "
+                                    "{\"code\":500,\"message\":\"the service is down for maintenance\"}"),
+                     ToastType::error);
+    ASSERT_TRUE(waitUntil([&] { return visibleToasts().size() == 1; }));
+    const QQuickItem *bubble = visibleToasts().front();
+    const QRectF area = bubble->mapRectToScene(QRectF(0, 0, bubble->width(), bubble->height()));
+    EXPECT_GE(area.left(), 0);
+    EXPECT_LE(area.right(), view.width());
+    const QQuickItem *label = bubble->childItems().front();
+    EXPECT_EQ(label->property("lineCount").toInt(), 2);
+    EXPECT_TRUE(label->property("truncated").toBool()) << "the window is too narrow for two whole lines";
+    EXPECT_LE(label->height() + 16, bubble->height());
+}

@@ -32,16 +32,21 @@ ToastHandler {
 
                 objectName: "toast"
                 visible: modelData.shown
-                width: label.implicitWidth + 16
-                height: label.implicitHeight + 16
+                width: label.width + 16
+                height: label.height + 16
                 radius: 8
                 color: modelData.color
 
+                // A line or two within the overlay's width, however narrow the window.
                 Text {
                     id: label
                     anchors.centerIn: parent
+                    width: Math.max(0, Math.min(implicitWidth, handler.width - 2 * 16 - 16))
                     text: modelData.content
                     textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
                     color: "white"
                     font.family: "Noto Sans CJK SC"
                     font.pixelSize: 13
