@@ -46,7 +46,7 @@ QUrl DeviceCodeView::verificationAddress() const
 void DeviceCodeView::fail(const QString &text)
 {
     close_();
-    toast_(text, ToastType::error);
+    reportFailure(toast_, text);
 }
 
 QCoro::Task<void> DeviceCodeView::signIn()

@@ -13,7 +13,7 @@ QCoro::Task<std::optional<QString>> EditorRestart::run(std::chrono::milliseconds
     const QString quitter = Platform::ProgramTable::path(ExternalProgram::osascript);
     const QString opener = Platform::ProgramTable::path(ExternalProgram::open);
     if (quitter.isEmpty() || opener.isEmpty())
-        co_return QStringLiteral("This system has no program that quits and opens the editor.");
+        co_return QStringLiteral("本系统没有退出并重新打开「Xcode」的程序");
 
     QProcess quit;
     quit.setProgram(quitter);

@@ -4,7 +4,6 @@
 #include "EditorRestart.h"
 #include "MainView.h"
 
-#include <Logger/Logger.h>
 #include <Platform/Bundle.h>
 #include <Platform/UrlOpener.h>
 #include <ProductConfigManager/ProductConfigManager.h>
@@ -23,16 +22,14 @@ QString infoText(const QString &key, const QString &fallback)
 // A guide action this system cannot do: the user is told which and why, the log keeps the line.
 void reportUnavailable(const ToastFunction &toast, const QString &action, const QString &reason)
 {
-    const QString text = QStringLiteral("无法") + action + QStringLiteral("::") + reason;
-    Logger::client().error(text);
-    toast(text, ToastType::error);
+    reportFailure(toast, QStringLiteral("无法") + action + QStringLiteral("::") + reason);
 }
 
 // The settings pages are the system's own addresses, which only the system they belong to opens.
 void openSettings(const ToastFunction &toast, const QString &action, const QString &address)
 {
     if (Platform::UrlOpener::shared()->open(QUrl(address, QUrl::StrictMode)) != Platform::UrlOpener::Outcome::opened)
-        reportUnavailable(toast, action, QStringLiteral("This system cannot open the system settings' pages."));
+        reportUnavailable(toast, action, QStringLiteral("本系统没有「系统设置」的页面"));
 }
 
 } // namespace

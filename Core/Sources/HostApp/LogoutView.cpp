@@ -3,7 +3,6 @@
 #include "BundleImage.h"
 
 #include <Client/Client.h>
-#include <Logger/Logger.h>
 #include <Logger/ProductConfiguration.h>
 #include <Preferences/UserDefaultPreferenceKeys.h>
 #include <Utils/DetachedTask.h>
@@ -46,8 +45,6 @@ QCoro::Task<void> LogoutView::logoutFromService(ToastFunction toast)
     } catch (const std::exception &error) {
         failure = QStringLiteral("注销失败：") + QString::fromUtf8(error.what());
     }
-    if (failure.isEmpty())
-        co_return;
-    Logger::client().error(failure);
-    toast(failure, ToastType::error);
+    if (!failure.isEmpty())
+        reportFailure(toast, failure);
 }

@@ -164,9 +164,7 @@ QCoro::Task<void> MainView::login()
             toast(*result.message, ToastType::error);
     } catch (const std::exception &error) {
         // A sign-in the user asked for and that failed must be seen, not only logged.
-        const QString text = QStringLiteral("登录失败：") + QString::fromUtf8(error.what());
-        Logger::client().error(text);
-        toast(text, ToastType::error);
+        reportFailure(toast, QStringLiteral("登录失败：") + QString::fromUtf8(error.what()));
     }
 }
 

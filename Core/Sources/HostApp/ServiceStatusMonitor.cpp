@@ -36,7 +36,7 @@ QCoro::Task<void> ServiceStatusMonitor::appear()
             co_await setupLaunchAgent_();
         } catch (const std::exception &error) {
             if (self)
-                toast_(QString::fromUtf8(error.what()), ToastType::error);
+                reportFailure(toast_, QString::fromUtf8(error.what()));
         }
     }
     if (!self || stopped_)

@@ -62,7 +62,7 @@ QCoro::Task<void> runProcess(QString launchPath, QStringList arguments)
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const bool started = co_await qCoro(process).start(launchPath, arguments);
     if (!started)
-        throw LaunchAgentManager::FileError(QStringLiteral("%1: %2").arg(launchPath, process.errorString()).toStdString());
+        throw LaunchAgentManager::FileError((QStringLiteral("无法运行launchctl：") + process.errorString()).toStdString());
     co_await qCoro(process).waitForFinished(-1);
     if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
         co_return;
@@ -182,11 +182,11 @@ QCoro::Task<void> LaunchAgentManager::setupLaunchAgent() const
     const QByteArray content = propertyList();
     const QString folder = launchAgentsFolder();
     if (!QFileInfo::exists(folder) && !QDir().mkdir(folder))
-        throw FileError(QStringLiteral("The folder %1 could not be created.").arg(folder).toStdString());
+        throw FileError(QStringLiteral("无法创建文件夹「%1」").arg(folder).toStdString());
     const QString path = launchAgentPath();
     const std::optional<QString> problem = co_await QtConcurrent::run(&Platform::FileReplacement::write, path, content);
     if (problem)
-        throw FileError(QStringLiteral("The file %1 could not be written: %2").arg(path, *problem).toStdString());
+        throw FileError(QStringLiteral("无法写入文件「%1」：%2").arg(path, *problem).toStdString());
     try {
         const QStringList arguments{QStringLiteral("load"), path};
         co_await runProcess(Platform::ProgramTable::path(Platform::ExternalProgram::launchctl), arguments);
@@ -218,5 +218,5 @@ QCoro::Task<void> LaunchAgentManager::removeLaunchAgent() const
     co_await runProcess(Platform::ProgramTable::path(Platform::ExternalProgram::launchctl), arguments);
     QFile file(path);
     if (!file.remove())
-        throw FileError(QStringLiteral("The file %1 could not be removed: %2").arg(path, file.errorString()).toStdString());
+        throw FileError(QStringLiteral("无法删除文件「%1」：%2").arg(path, file.errorString()).toStdString());
 }

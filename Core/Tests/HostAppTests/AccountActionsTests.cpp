@@ -1,6 +1,7 @@
 #include "HostAppFixture.h"
 
 #include <HostApp/LogoutView.h>
+#include <HostApp/MainContainer.h>
 #include <Preferences/UserDefaultPreferenceKeys.h>
 #include <ProductConfigManager/ProductConfigManager.h>
 
@@ -100,6 +101,25 @@ TEST_F(AccountActions, TheServicesMessageIsAnErrorToast)
     await(window->login());
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_EQ(toasts[0], Toast("账号已被停用", ToastType::error));
+}
+
+// A failed sign-in quotes the server's whole reply, which may be megabytes: the window shows its
+// start (the service that wrote the message has logged it whole).
+TEST_F(AccountActions, TheWindowShowsTheStartOfAServicesLongMessage)
+{
+    useLoginType(AuthenticationType::ferrowin);
+    const QString message = QStringLiteral("GetAccountsAsync error, url: https://sign.example.test/plugin/accounts, response: {\"data\":\"")
+        + QString(64 * 1024, u'x') + QStringLiteral("\"}");
+    scriptService({{"loginWithReply", {{"reply", {false, true, message.toStdString()}}}},
+                   {"getXPCServiceAccessibilityPermissionWithReply", {{"reply", {true}}}}});
+    serviceRuns();
+    MainContainer container({}, std::make_unique<FakeTimer>(clock));
+    await(container.mainView()->status()->checkServiceStatus());
+    await(container.mainView()->login());
+
+    const QString start = QStringLiteral("GetAccountsAsync error");
+    ASSERT_TRUE(waitUntil([&] { return shownToast(start).has_value(); }));
+    EXPECT_EQ(shownToast(start), message.left(120) + QStringLiteral("…"));
 }
 
 TEST_F(AccountActions, AFailedSignInIsLoggedAndShown)

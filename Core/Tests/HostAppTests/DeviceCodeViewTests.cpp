@@ -114,7 +114,8 @@ TEST_F(DeviceCodeSheet, AnEmptyNameOrTokenClosesTheSheetWithAnErrorToast)
     }
 }
 
-TEST_F(DeviceCodeSheet, FailuresCloseTheSheetBeforeTheirToast)
+// The toast shows a line or two of the failure; the log keeps it whole.
+TEST_F(DeviceCodeSheet, FailuresCloseTheSheetBeforeTheirToastAndAreLogged)
 {
     scriptService({{"getDeviceCodeWithReply", errorReply("offline")}});
     auto sheet = makeSheet();
@@ -124,10 +125,12 @@ TEST_F(DeviceCodeSheet, FailuresCloseTheSheetBeforeTheirToast)
                                 shownAtToast.push_back(shown);
                                 toasts.emplace_back(text, type);
                             });
+    log->clear();
     await(recorded.signIn());
     EXPECT_EQ(shownAtToast, std::vector<bool>{false});
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_TRUE(toasts[0].first.startsWith("登录失败：") && toasts[0].first.contains("offline")) << toasts[0].first.toStdString();
+    EXPECT_EQ(log->messagesContaining(toasts[0].first).size(), 1);
 }
 
 } // namespace

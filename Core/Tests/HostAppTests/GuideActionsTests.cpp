@@ -12,7 +12,7 @@ struct UnavailableActionCase
 {
     const char *name;
     void (GuildView::*press)();
-    QString toastStart;
+    QString toast;
 };
 
 using TestSupport::PrintTo;
@@ -22,7 +22,8 @@ class UnavailableGuideAction : public HostAppTest, public testing::WithParamInte
 };
 
 // Linux has neither the system settings' addresses nor programs that restart the editor: a
-// pressed button that can do nothing says so, and the log keeps the same line.
+// pressed button that can do nothing says so, and why, in the window's language; the log keeps
+// the same line.
 TEST_P(UnavailableGuideAction, SaysSoInAnErrorToastAndTheLog)
 {
     const std::unique_ptr<MainView> window = makeWindow();
@@ -34,8 +35,7 @@ TEST_P(UnavailableGuideAction, SaysSoInAnErrorToastAndTheLog)
     ASSERT_TRUE(waitUntil([&] { return !toasts.empty(); }));
     ASSERT_EQ(toasts.size(), 1u);
     const auto &[text, type] = toasts.front();
-    EXPECT_TRUE(text.startsWith(GetParam().toastStart)) << text.toStdString();
-    EXPECT_GT(text.size(), GetParam().toastStart.size()) << "no reason given";
+    EXPECT_EQ(text, GetParam().toast);
     EXPECT_EQ(type, ToastType::error);
     const QList<TestSupport::CapturedLogEntry> lines = log->entries();
     ASSERT_EQ(lines.size(), 1);
@@ -45,11 +45,11 @@ TEST_P(UnavailableGuideAction, SaysSoInAnErrorToastAndTheLog)
 
 INSTANTIATE_TEST_SUITE_P(HostApp, UnavailableGuideAction,
                          testing::Values(UnavailableActionCase{"AccessibilitySettings", &GuildView::openAccessibilitySettings,
-                                                               QStringLiteral("无法打开辅助功能设置::")},
+                                                               QStringLiteral("无法打开辅助功能设置::本系统没有「系统设置」的页面")},
                                          UnavailableActionCase{"ExtensionSettings", &GuildView::openExtensionSettings,
-                                                               QStringLiteral("无法打开扩展设置::")},
+                                                               QStringLiteral("无法打开扩展设置::本系统没有「系统设置」的页面")},
                                          UnavailableActionCase{"EditorRestart", &GuildView::restartXcode,
-                                                               QStringLiteral("无法重启Xcode::")}),
+                                                               QStringLiteral("无法重启Xcode::本系统没有退出并重新打开「Xcode」的程序")}),
                          TestSupport::RowName());
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <HostApp/ServiceStatusMonitor.h>
 #include <Platform/ProgramTable.h>
 #include <Preferences/SharedUserDefaults.h>
+#include <Toast/ToastController.h>
 
 #include <QDBusConnection>
 #include <QFile>
@@ -144,6 +145,16 @@ protected:
     }
 
     size_t callsOf(const std::string &method) const { return service.receivedCalls(method).size(); }
+
+    // The text of a toast that a window (its container) shows and that begins so.
+    static std::optional<QString> shownToast(const QString &start)
+    {
+        for (const ToastController::Message &toast : ToastController::shared().messages()) {
+            if (toast.content.startsWith(start))
+                return toast.content;
+        }
+        return std::nullopt;
+    }
 
     TestSupport::ScopedLogCapture log;
     TestSupport::ScopedProductIdentity identity;

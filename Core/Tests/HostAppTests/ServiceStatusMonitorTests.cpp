@@ -1,5 +1,6 @@
 #include "HostAppFixture.h"
 
+#include <HostApp/MainContainer.h>
 #include <HostApp/RepeatingTimer.h>
 
 #include <QCoreApplication>
@@ -18,9 +19,9 @@ class StatusMonitor : public HostAppTest
 {
 };
 
-QCoro::Task<void> failingSetup()
+QCoro::Task<void> setupFailingWith(QString text)
 {
-    throw std::runtime_error("launch agent not installed");
+    throw std::runtime_error(text.toStdString());
     co_return;
 }
 
@@ -123,7 +124,7 @@ TEST_F(StatusMonitor, AServiceThatQuitsIsSeenAtTheNextCheck)
 
 TEST_F(StatusMonitor, ALaunchAgentFailureIsOneErrorToastAndTheChecksStillStart)
 {
-    auto window = makeWindow(&failingSetup);
+    auto window = makeWindow([] { return setupFailingWith(QStringLiteral("launch agent not installed")); });
     window->appear();
     ASSERT_TRUE(waitUntil([&] { return clock->running; }));
     ASSERT_EQ(toasts.size(), 1u);
@@ -132,6 +133,24 @@ TEST_F(StatusMonitor, ALaunchAgentFailureIsOneErrorToastAndTheChecksStillStart)
     QCoreApplication::processEvents();
     EXPECT_EQ(toasts.size(), 1u);
     EXPECT_EQ(clock->starts, 1);
+}
+
+// launchctl's output becomes the failure's text, as long as launchctl likes: the window shows its
+// start, the log keeps it whole, once.
+TEST_F(StatusMonitor, ALongLaunchAgentFailureShowsItsStartInTheWindowAndIsLoggedWhole)
+{
+    const QString failure = QStringLiteral("Load failed: ") + QString(64 * 1024, u'x');
+    log->clear();
+    MainContainer container([failure] { return setupFailingWith(failure); }, std::make_unique<FakeTimer>(clock));
+    container.mainView()->appear();
+    ASSERT_TRUE(waitUntil([&] { return clock->running; }));
+
+    ASSERT_TRUE(waitUntil([&] { return shownToast(QStringLiteral("Load failed: ")).has_value(); }));
+    EXPECT_EQ(shownToast(QStringLiteral("Load failed: ")), failure.left(120) + QStringLiteral("…"));
+    QList<TestSupport::CapturedLogEntry> lines = log->entries();
+    lines.removeIf([&](const TestSupport::CapturedLogEntry &line) { return !line.message.contains(failure); });
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.front().type, Platform::OsLogType::Error);
 }
 
 TEST_F(StatusMonitor, TheRestoreRunsOnceAfterTheFirstCheckThatFindsTheService)

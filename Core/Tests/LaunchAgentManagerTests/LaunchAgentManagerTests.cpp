@@ -327,11 +327,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedLoad,
                                          FailedLoadCase{"KilledBySignal", "printf 'z'; kill -9 $$\n", QStringLiteral("z")}),
                          TestSupport::RowName());
 
+// The text of a file error is what the window shows: in the window's language, naming the place.
+QString fileErrorOfSetup()
+{
+    try {
+        await(LaunchAgentManager::setupLaunchAgentIfMissing());
+    } catch (const LaunchAgentManager::FileError &error) {
+        return QString::fromUtf8(error.what());
+    }
+    ADD_FAILURE() << "no file error";
+    return {};
+}
+
 TEST(LaunchAgentManager, AMissingLibraryFolderThrowsAndLoadsNothing)
 {
     Installer installer("exit 0\n", false);
     QDir(QDir(Platform::homeDirectory()).filePath(QStringLiteral("Library"))).removeRecursively();
-    EXPECT_THROW(await(LaunchAgentManager::setupLaunchAgentIfMissing()), LaunchAgentManager::FileError);
+    EXPECT_EQ(fileErrorOfSetup(),
+              QStringLiteral("无法创建文件夹「%1」").arg(QDir(Platform::homeDirectory()).filePath(QStringLiteral("Library/LaunchAgents"))));
     EXPECT_FALSE(QFile::exists(installer.runs()));
     EXPECT_FALSE(QFile::exists(installer.manager().launchAgentPath()));
 }
@@ -340,7 +353,8 @@ TEST(LaunchAgentManager, AMissingLaunchctlThrowsItsLaunchError)
 {
     Installer installer;
     Platform::ProgramTable::setPath(Platform::ExternalProgram::launchctl, QString());
-    EXPECT_THROW(await(LaunchAgentManager::setupLaunchAgentIfMissing()), LaunchAgentManager::FileError);
+    const QString text = fileErrorOfSetup();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("无法运行launchctl："))) << text.toStdString();
     EXPECT_FALSE(QFile::exists(installer.manager().launchAgentPath()));
 }
 
