@@ -15,37 +15,14 @@ bus_pid=""
 server_pid=""
 host_pid=""
 
-# The product's processes all run a program under $work (deleted ones too: the old bundle is
-# removed while they run). The bus starts some and the service starts the relaunched host
-# detached, so they are found by their program, not as children of this script.
-product_pids() {
-  local link pid exe
-  for link in /proc/[0-9]*/exe; do
-    pid="${link#/proc/}"; pid="${pid%/exe}"
-    exe="$(readlink "$link" 2>/dev/null)" || continue
-    case "$exe" in "$work"/*) echo "$pid" ;; esac
-  done
-}
-
-cleanup() {
-  local status=$?
-  local pid
-  for pid in $(product_pids); do kill "$pid" 2>/dev/null || true; done
-  for pid in $host_pid $server_pid $bus_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  if [ "$status" != 0 ]; then
-    for log in xvfb bus host server agent; do
-      [ -s "$work/$log.log" ] && { echo "--- $log.log" >&2; tail -n 60 "$work/$log.log" >&2; }
-    done
-  fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap cleanup EXIT
-
 source "$(dirname "$0")/display.sh"
+source "$(dirname "$0")/bus.sh"
+
+# The product's processes all run a program under $work (deleted ones too: the old bundle is
+# removed while they run).
+product_pids() { pids_under "$work"; }
+
+trap 'finish_run $? "$work" $host_pid $server_pid $bus_pid $xvfb_pid' EXIT
 
 fail() { echo "$*" >&2; exit 1; }
 
@@ -128,32 +105,7 @@ cat >"$STAND_IN_AGENT_SCRIPT" <<EOF
   "result": {"result": true}}}}
 EOF
 
-# A session bus of this test's own: it starts services only from the activation files in the
-# test's data folder, where the host's launchctl writes them, and hands this environment (the
-# agent's script) to them. The bridge passes it on to the extension service, the service to the
-# agent and to the host it relaunches. Like a user bus that came up before the desktop, it starts
-# without the display: the services learn it from the host, which hands it over before its first
-# call, or the update window would be drawn where nobody sees it.
-cat >"$work/bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$work/bus</listen>
-  <auth>EXTERNAL</auth>
-  <servicedir>$XDG_DATA_HOME/dbus-1/services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
-env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY \
-  dbus-daemon --nofork --print-address=1 --config-file="$work/bus.conf" >"$work/bus.address" 2>"$work/bus.log" &
-bus_pid=$!
-waits_for 30 test -s "$work/bus.address"
+start_bus "$work"
 
 bus_call() {
   gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \

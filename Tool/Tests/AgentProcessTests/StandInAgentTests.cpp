@@ -77,7 +77,7 @@ TEST(StandInAgent, AnswersTheAgentMethodsWithTheirRecordsAndLogsWhatItReceives)
 
     EXPECT_EQ(link.request("initialize", {{"processId", nullptr}})["serverInfo"]["name"], "stand-in agent");
     link.notify("initialized", json::object());
-    EXPECT_EQ(link.request("ferrowin/check_update", {{"rejectOnError", true}}), json({{"result", true}}));
+    EXPECT_EQ(link.request("ferrowin/check_update", {{"rejectOnError", true}}), json({{"result", false}}));
     EXPECT_EQ(link.request("ferrowin/authentication", {{"token", "t"}}), json({{"authenticated", true}}));
     EXPECT_EQ(link.request("ferrowin/set-runtime-endpoint", {{"endpoint", "https://e.example"}}), json({{"endpoint", "https://e.example"}}));
     const json completions = link.request("ferrowin/stream-completions", {{"position", {{"line", 4}, {"character", 2}}}});
@@ -273,7 +273,7 @@ TEST(StandInAgent, AnswersARequestCancelledWhileItWaitsWithRequestCancelled)
     // Answered after 100 ms: the cancelled request's 50 ms are over by then, and it gave no
     // second answer.
     request(4, "ferrowin/check_update");
-    EXPECT_EQ(nextAnswer(), json({{"jsonrpc", "2.0"}, {"id", 4}, {"result", {{"result", true}}}}));
+    EXPECT_EQ(nextAnswer(), json({{"jsonrpc", "2.0"}, {"id", 4}, {"result", {{"result", false}}}}));
 
     ChannelTestSupport::write(channel, exitNotification());
     EXPECT_TRUE(launched.waitForTermination());

@@ -46,8 +46,11 @@ std::optional<Json> defaultResult(const std::string &method, const Json &params,
         return Json{{"username", textParam(params, "user", "stand-in-user")},
                     {"token", "stand-in-token"},
                     {"refreshToken", "stand-in-refresh-token"}};
-    if (method == "ferrowin/logout" || method == "ferrowin/check_update")
+    if (method == "ferrowin/logout")
         return Json{{"result", true}};
+    // No version to announce: the installed one is the newest.
+    if (method == "ferrowin/check_update")
+        return Json{{"result", false}};
     if (method == "ferrowin/oauth-device-code")
         return Json{{"deviceCode", "stand-in-device-code"},
                     {"userCode", "STND-1234"},
