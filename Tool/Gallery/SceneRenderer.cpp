@@ -11,6 +11,8 @@
 #include <QQuickView>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -62,18 +64,67 @@ private:
     QStringList warnings;
 };
 
-QList<ViewGallery::ShownText> textsBelow(QQuickItem *root)
+// The visible items below the root, in tree order.
+QList<QQuickItem *> visibleItemsBelow(QQuickItem *root)
 {
-    QList<ViewGallery::ShownText> texts;
+    QList<QQuickItem *> visible;
     QList<QQuickItem *> pending{root};
     while (!pending.isEmpty()) {
         QQuickItem *item = pending.takeFirst();
-        const QString text = item->property("text").toString();
-        if (item->isVisible() && !text.isEmpty() && item->property("font").isValid())
-            texts.append({text, item->property("font").value<QFont>()});
+        if (!item->isVisible())
+            continue;
+        visible.append(item);
         pending.append(item->childItems());
     }
-    return texts;
+    return visible;
+}
+
+QRectF sceneArea(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+bool isImage(const QQuickItem *item)
+{
+    return item->inherits("QQuickImageBase");
+}
+
+bool isCanvas(const QQuickItem *item)
+{
+    return item->inherits("QQuickCanvasItem");
+}
+
+// Images may load in later turns of the event loop, and a canvas gets its drawing surface in a
+// later turn than the one that made it and paints only in the frame after: the picture waits for
+// every image to have loaded (or failed) and every canvas to be available, then for a frame drawn
+// after that.
+void awaitPictures(QQuickView &view)
+{
+    constexpr int loading = 2; // QQuickImageBase::Loading
+    SceneRenderer::settle([&] {
+        const QList<QQuickItem *> items = visibleItemsBelow(view.contentItem());
+        return std::none_of(items.begin(), items.end(), [](const QQuickItem *item) {
+            return (isImage(item) && item->property("status").toInt() == loading) || (isCanvas(item) && !item->property("available").toBool());
+        });
+    });
+    std::atomic<bool> swapped = false;
+    const QMetaObject::Connection connection = QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { swapped = true; });
+    view.update();
+    SceneRenderer::settle([&] { return swapped.load(); });
+    QObject::disconnect(connection);
+}
+
+void collectShown(QQuickItem *root, ViewGallery::Rendering &rendering)
+{
+    for (QQuickItem *item : visibleItemsBelow(root)) {
+        const QString text = item->property("text").toString();
+        if (!text.isEmpty() && item->property("font").isValid())
+            rendering.texts.append({text, item->property("font").value<QFont>(), sceneArea(item)});
+        if (isImage(item) && !item->property("source").toUrl().isEmpty())
+            rendering.pictures.append({item->property("source").toUrl().toString(), sceneArea(item)});
+        else if (isCanvas(item))
+            rendering.pictures.append({item->property("name").toString(), sceneArea(item)});
+    }
 }
 
 ViewGallery::Rendering renderScene(const SceneRenderer::Scene &scene, const QDir &folder, QStringList &errors)
@@ -99,11 +150,12 @@ ViewGallery::Rendering renderScene(const SceneRenderer::Scene &scene, const QDir
     if (scene.whenShown)
         scene.whenShown();
     SceneRenderer::settle();
+    awaitPictures(view);
 
-    ViewGallery::Rendering rendering{folder.filePath(scene.name + QStringLiteral(".png")), {}};
+    ViewGallery::Rendering rendering{folder.filePath(scene.name + QStringLiteral(".png")), {}, {}};
     if (!view.grabWindow().save(rendering.file))
         errors.append(QStringLiteral("not written: ") + rendering.file);
-    rendering.texts = textsBelow(view.contentItem());
+    collectShown(view.contentItem(), rendering);
     return rendering;
 }
 

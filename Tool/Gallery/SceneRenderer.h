@@ -26,8 +26,8 @@ public:
 
     SceneRenderer() = delete;
 
-    // Writes "<name>.png" for each scene into the folder, which is made when missing. Needs a GUI
-    // application.
+    // Writes "<name>.png" for each scene into the folder, which is made when missing, once every
+    // image of the scene has loaded and every canvas has painted. Needs a GUI application.
     static ViewGallery::Result render(const QString &folder, const QList<Scene> &scenes);
 
     // Turns of the event loop until the condition holds (or a second has passed), then one more:

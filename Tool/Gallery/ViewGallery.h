@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,15 @@ public:
     {
         QString text;
         QFont font;
+        // Where it is drawn, in the PNG's pixels.
+        QRectF area;
+    };
+    // An image, or a picture drawn by the view (a canvas).
+    struct ShownPicture
+    {
+        // The image's address; for a drawn picture its "name" property.
+        QString source;
+        QRectF area;
     };
     struct Rendering
     {
@@ -21,6 +31,8 @@ public:
         QString file;
         // Every non-empty text the rendered scene shows.
         QList<ShownText> texts;
+        // Every picture it shows.
+        QList<ShownPicture> pictures;
     };
     struct Result
     {

@@ -5,6 +5,7 @@
 
 #include <HostApp/LoginView.h>
 #include <HostApp/MainContainer.h>
+#include <Logger/ProductConfiguration.h>
 #include <Preferences/SharedUserDefaults.h>
 #include <Preferences/UserDefaultPreferenceKeys.h>
 #include <ProductConfigManager/ProductConfigManager.h>
@@ -14,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,29 @@ public:
     void stop() override {}
 };
 
+// Something is drawn in the area: it holds a colour that none of the pixels around it has. What
+// shows through an empty area (a flat fill, a gradient) is found beside it as well.
+bool drawnIn(const QImage &image, const QRectF &area)
+{
+    const QRect inside = area.toAlignedRect();
+    const QRect around = inside.adjusted(-1, -1, 1, 1).intersected(image.rect());
+    QSet<QRgb> ring;
+    for (int y = around.top(); y <= around.bottom(); ++y) {
+        for (int x = around.left(); x <= around.right(); ++x) {
+            if (!inside.contains(x, y))
+                ring.insert(image.pixel(x, y));
+        }
+    }
+    const QRect pixels = inside.intersected(image.rect());
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            if (!ring.contains(image.pixel(x, y)))
+                return true;
+        }
+    }
+    return false;
+}
+
 void useLoginType(AuthenticationType type)
 {
     ProductConfigManager::shared()->setProductConfig(
@@ -41,7 +66,9 @@ void useLoginType(AuthenticationType type)
 TEST(HostWindowPngs, RenderEveryStateWithoutWarningsAndWithEveryChineseGlyph)
 {
     qunsetenv("XCODE_RUNNING_FOR_PREVIEWS");
-    TestSupport::ScopedProductIdentity identity;
+    TestSupport::ScopedProductIdentity identity(QStringLiteral(PRODUCT_BUNDLE));
+    ASSERT_FALSE(hostAppName().isEmpty());
+    ASSERT_FALSE(appVersion().isEmpty());
     Fake bridge(Fake::Role::bridge);
     Fake service(Fake::Role::extensionService);
     ASSERT_TRUE(service.start());
@@ -123,10 +150,27 @@ TEST(HostWindowPngs, RenderEveryStateWithoutWarningsAndWithEveryChineseGlyph)
     EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'\n').toStdString();
     EXPECT_EQ(SceneRenderer::missingChineseGlyphs(result), QStringList());
     ASSERT_EQ(result.renderings.size(), scenes.size());
-    for (const ViewGallery::Rendering &rendering : result.renderings) {
+    // A sheet covers part of the window: what lies under it is not looked for.
+    const QStringList sheets{QStringLiteral("logout-sheet"), QStringLiteral("device-code-sheet")};
+    for (qsizetype index = 0; index < scenes.size(); ++index) {
+        const ViewGallery::Rendering &rendering = result.renderings[index];
         const QImage image(rendering.file);
         ASSERT_FALSE(image.isNull()) << rendering.file.toStdString();
         EXPECT_GT(image.convertToFormat(QImage::Format_Indexed8).colorCount(), 1) << rendering.file.toStdString() << " is blank";
+        // Every picture is drawn, not only those that happened to be ready.
+        if (!sheets.contains(scenes[index].name)) {
+            for (const ViewGallery::ShownPicture &picture : rendering.pictures)
+                EXPECT_TRUE(drawnIn(image, picture.area)) << rendering.file.toStdString() << ": " << picture.source.toStdString() << " is not drawn";
+        }
+        if (scenes[index].name == QLatin1String("login-page"))
+            continue;
+        // The sidebar's name and version badge, from the bundle's Info.plist.
+        for (const QString &sidebarText : {hostAppName(), appVersion()}) {
+            const auto shown = std::find_if(rendering.texts.begin(), rendering.texts.end(),
+                                            [&](const ViewGallery::ShownText &text) { return text.text == sidebarText; });
+            ASSERT_NE(shown, rendering.texts.end()) << rendering.file.toStdString() << " shows no " << sidebarText.toStdString();
+            EXPECT_TRUE(drawnIn(image, shown->area)) << rendering.file.toStdString() << ": " << sidebarText.toStdString() << " is not drawn";
+        }
     }
     // What each state must show.
     const auto shows = [&](const char *name, const QString &text) {
@@ -144,10 +188,24 @@ TEST(HostWindowPngs, RenderEveryStateWithoutWarningsAndWithEveryChineseGlyph)
     EXPECT_TRUE(shows("advanced-settings-dark", "补全设置"));
     EXPECT_TRUE(shows("signed-in", "ada[Acme]"));
     EXPECT_TRUE(shows("advanced-settings", "补全设置"));
-    EXPECT_TRUE(shows("logout-sheet", "注销后，您在Xcode上将无法使用。"));
+    EXPECT_TRUE(shows("logout-sheet", QStringLiteral("注销后，您在Xcode上将无法使用") + hostAppName() + QStringLiteral("。")));
     EXPECT_TRUE(shows("device-code-sheet", "ABCD-1234"));
     EXPECT_TRUE(shows("login-page", "帮助文档"));
     EXPECT_TRUE(shows("toasts", "服务未启动，请先按照指引启动服务"));
+    // The guide's pictures, the update button's symbol and the sheet's logo, drawn where they are.
+    const auto drawnPicture = [&](const char *name, const QString &source) {
+        const auto scene = std::find_if(scenes.begin(), scenes.end(), [&](const auto &each) { return each.name == QLatin1String(name); });
+        const ViewGallery::Rendering &rendering = result.renderings[scene - scenes.begin()];
+        const auto picture = std::find_if(rendering.pictures.begin(), rendering.pictures.end(),
+                                          [&](const ViewGallery::ShownPicture &each) { return each.source.endsWith(source); });
+        return picture != rendering.pictures.end() && drawnIn(QImage(rendering.file), picture->area);
+    };
+    for (const char *guide : {"signed-out", "signed-out-dark", "signed-in"}) {
+        EXPECT_TRUE(drawnPicture(guide, QStringLiteral("/GuildService.png"))) << guide;
+        EXPECT_TRUE(drawnPicture(guide, QStringLiteral("/GuildEditor.png"))) << guide;
+        EXPECT_TRUE(drawnPicture(guide, QStringLiteral("arrowshape.up.circle.fill"))) << guide;
+    }
+    EXPECT_TRUE(drawnPicture("logout-sheet", QStringLiteral("/Logo.png")));
 }
 
 } // namespace

@@ -13,16 +13,31 @@
 
 namespace TestSupport {
 
-ScopedProductIdentity::ScopedProductIdentity()
+ScopedProductIdentity::ScopedProductIdentity(const QString &productBundle)
     : base_(QStringLiteral("com.orvanta.navello.test.t") + QUuid::createUuid().toString(QUuid::Id128))
 {
-    const QString contents = folder_.filePath(QStringLiteral("Test.app/Contents"));
-    QDir().mkpath(contents);
-    QFile info(contents + QStringLiteral("/Info.plist"));
-    if (!info.open(QIODevice::WriteOnly) || info.write(Platform::PropertyList::toXml(QVariantMap{{QStringLiteral("BUNDLE_IDENTIFIER_BASE"), base_}}).value()) < 0)
+    const Platform::Bundle bundle(folder_.filePath(QStringLiteral("Test.app")));
+    QDir().mkpath(bundle.resourcesPath());
+    QVariantMap values;
+    if (!productBundle.isEmpty()) {
+        const Platform::Bundle product(productBundle);
+        values = product.infoDictionary();
+        if (values.isEmpty())
+            ADD_FAILURE() << "no Info.plist in " << productBundle.toStdString();
+        // The product's own names on the bus stay the product's.
+        values.insert(QStringLiteral("CFBundleIdentifier"), base_);
+        const QDir pictures(product.resourcesPath(), QStringLiteral("*.png"));
+        for (const QString &picture : pictures.entryList(QDir::Files)) {
+            if (!QFile::copy(pictures.filePath(picture), QDir(bundle.resourcesPath()).filePath(picture)))
+                ADD_FAILURE() << "cannot copy " << picture.toStdString();
+        }
+    }
+    values.insert(QStringLiteral("BUNDLE_IDENTIFIER_BASE"), base_);
+    QFile info(bundle.infoPlistPath());
+    if (!info.open(QIODevice::WriteOnly) || info.write(Platform::PropertyList::toXml(values).value()) < 0)
         ADD_FAILURE() << "cannot write the test's Info.plist";
     info.close();
-    Platform::Bundle::setMainBundlePath(folder_.filePath(QStringLiteral("Test.app")));
+    Platform::Bundle::setMainBundlePath(bundle.bundlePath());
 }
 
 ScopedProductIdentity::~ScopedProductIdentity()

@@ -8,11 +8,12 @@
 namespace TestSupport {
 
 // Gives the test a bundle identifier base of its own while it lives, so its bridge name never
-// meets that of a test running beside it on the same session bus.
+// meets that of a test running beside it on the same session bus. Given the product's bundle, the
+// test's main bundle has that bundle's Info.plist (names, version) and pictures besides.
 class ScopedProductIdentity
 {
 public:
-    ScopedProductIdentity();
+    explicit ScopedProductIdentity(const QString &productBundle = {});
     ~ScopedProductIdentity();
     ScopedProductIdentity(const ScopedProductIdentity &) = delete;
     ScopedProductIdentity &operator=(const ScopedProductIdentity &) = delete;
