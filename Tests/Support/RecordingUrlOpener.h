@@ -9,7 +9,8 @@
 
 namespace TestSupport {
 
-// Stands in for the browser: records the addresses the opener hands on, and answers as told.
+// Stands in for the browser: records the addresses the opener hands on, and answers as told, at
+// once.
 class RecordingUrlOpener : public Platform::UrlOpener
 {
 public:
@@ -17,10 +18,10 @@ public:
     bool succeed = true;
 
 protected:
-    bool openWebAddress(const QUrl &url) override
+    QCoro::Task<bool> openWebAddress(QUrl url) override
     {
         handed.append(url);
-        return succeed;
+        co_return succeed;
     }
 };
 

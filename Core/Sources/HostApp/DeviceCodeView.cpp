@@ -33,7 +33,7 @@ void DeviceCodeView::openVerificationUri()
 {
     const QUrl address = verificationAddress();
     if (address.isValid())
-        Platform::UrlOpener::shared()->open(address);
+        startDetached(Platform::UrlOpener::openShared(address));
 }
 
 QUrl DeviceCodeView::verificationAddress() const

@@ -26,9 +26,11 @@ void reportUnavailable(const ToastFunction &toast, const QString &action, const 
 }
 
 // The settings pages are the system's own addresses, which only the system they belong to opens.
-void openSettings(const ToastFunction &toast, const QString &action, const QString &address)
+QCoro::Task<void> openSettings(ToastFunction toast, QString action, QString address)
 {
-    if (Platform::UrlOpener::shared()->open(QUrl(address, QUrl::StrictMode)) != Platform::UrlOpener::Outcome::opened)
+    const QUrl page(address, QUrl::StrictMode);
+    const Platform::UrlOpener::Outcome outcome = co_await Platform::UrlOpener::openShared(page);
+    if (outcome != Platform::UrlOpener::Outcome::opened)
         reportUnavailable(toast, action, QStringLiteral("本系统没有「系统设置」的页面"));
 }
 
@@ -107,13 +109,13 @@ QString GuildView::editorImage() const
 
 void GuildView::openAccessibilitySettings()
 {
-    openSettings(toast_, QStringLiteral("打开辅助功能设置"),
-                 QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"));
+    startDetached(openSettings(toast_, QStringLiteral("打开辅助功能设置"),
+                               QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility")));
 }
 
 void GuildView::openExtensionSettings()
 {
-    openSettings(toast_, QStringLiteral("打开扩展设置"), QStringLiteral("x-apple.systempreferences:com.apple.ExtensionsPreferences"));
+    startDetached(openSettings(toast_, QStringLiteral("打开扩展设置"), QStringLiteral("x-apple.systempreferences:com.apple.ExtensionsPreferences")));
 }
 
 void GuildView::restartXcode()

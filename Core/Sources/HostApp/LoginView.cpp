@@ -5,6 +5,7 @@
 #include <Logger/ProductConfiguration.h>
 #include <Platform/UrlOpener.h>
 #include <Preferences/UserDefaultPreferenceKeys.h>
+#include <Utils/DetachedTask.h>
 
 const QString LoginView::helpAddress = QStringLiteral("https://help.navello.orvanta.dev/");
 const QString LoginView::supportAddress = QStringLiteral("https://support.navello.orvanta.dev/chat");
@@ -51,10 +52,10 @@ void LoginView::handleLogin(const QString &userName, const QString &token)
 
 void LoginView::openHelp()
 {
-    Platform::UrlOpener::shared()->open(QUrl(helpAddress));
+    startDetached(Platform::UrlOpener::openShared(QUrl(helpAddress)));
 }
 
 void LoginView::openSupport()
 {
-    Platform::UrlOpener::shared()->open(QUrl(supportAddress));
+    startDetached(Platform::UrlOpener::openShared(QUrl(supportAddress)));
 }

@@ -3,6 +3,7 @@
 #include "Bundle.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 #include <map>
 #include <mutex>
@@ -22,12 +23,16 @@ QString systemPath(ExternalProgram program)
     case ExternalProgram::pluginkit: return QStringLiteral("/usr/bin/pluginkit");
     case ExternalProgram::osascript: return QStringLiteral("/usr/bin/osascript");
     case ExternalProgram::open: return QStringLiteral("/usr/bin/open");
+    case ExternalProgram::xdgOpen: break;
     }
 #else
     switch (program) {
     case ExternalProgram::launchctl:
         // Our stand-in, which turns launch agents into D-Bus activation files.
         return QDir(Bundle::main().contentsPath()).filePath(QStringLiteral("MacOS/launchctl"));
+    case ExternalProgram::xdgOpen:
+        // The desktop's own, wherever the user's PATH has it.
+        return QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     case ExternalProgram::pluginkit:
     case ExternalProgram::osascript:
     case ExternalProgram::open:

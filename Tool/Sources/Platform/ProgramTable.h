@@ -12,12 +12,14 @@ enum class ExternalProgram {
     pluginkit, // the editor-extension registry
     osascript, // scripts other applications (quitting the editor)
     open,      // opens files and applications with their handler
+    xdgOpen,   // opens an address with the desktop's handler, where no desktop portal does
 };
 
 // One table of the paths those programs are started from. macOS has each at its fixed place;
-// on Linux a program runs only where this repository provides a stand-in for it, and the others
-// have no path, so their callers take the product's own failure path instead of running
-// whatever happens to carry the name.
+// on Linux a program runs only where this repository provides a stand-in for it or the desktop
+// provides it (xdg-open, found on PATH when asked for), and the others have no path, so their
+// callers take the product's own failure path instead of running whatever happens to carry the
+// name.
 class ProgramTable
 {
 public:

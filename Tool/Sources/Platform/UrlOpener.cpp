@@ -1,17 +1,12 @@
 #include "UrlOpener.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QLoggingCategory>
+#include "DesktopUrlOpener.h"
 
 #include <atomic>
 
 namespace Platform {
 
 namespace {
-
-Q_LOGGING_CATEGORY(urlOpening, "navello.urlopener")
 
 std::shared_ptr<UrlOpener> desktop()
 {
@@ -27,17 +22,29 @@ std::atomic<std::shared_ptr<UrlOpener>> &current()
 
 } // namespace
 
-UrlOpener::Outcome UrlOpener::open(const QUrl &url)
+QCoro::Task<UrlOpener::Outcome> UrlOpener::open(QUrl url)
 {
     if (!isWebAddress(url))
-        return Outcome::refused;
-    return openWebAddress(url) ? Outcome::opened : Outcome::failed;
+        co_return Outcome::refused;
+    const bool opened = co_await openWebAddress(std::move(url));
+    co_return opened ? Outcome::opened : Outcome::failed;
+}
+
+QCoro::Task<UrlOpener::Outcome> UrlOpener::openShared(QUrl url)
+{
+    const std::shared_ptr<UrlOpener> opener = shared();
+    co_return co_await opener->open(std::move(url));
 }
 
 bool UrlOpener::isWebAddress(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+QString UrlOpener::placeOf(const QUrl &url)
+{
+    return url.scheme() + QStringLiteral("://") + url.host();
 }
 
 std::shared_ptr<UrlOpener> UrlOpener::shared()
@@ -48,26 +55,6 @@ std::shared_ptr<UrlOpener> UrlOpener::shared()
 void UrlOpener::setShared(std::shared_ptr<UrlOpener> opener)
 {
     current().store(opener ? std::move(opener) : desktop());
-}
-
-// Not QDesktopServices: on a platform without services (a headless service runs offscreen) Qt
-// warns with the whole address, and a sign-in address carries the sign-in state in its query.
-bool DesktopUrlOpener::openWebAddress(const QUrl &url)
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                       QStringLiteral("org.freedesktop.portal.OpenURI"), QStringLiteral("OpenURI"));
-    call << QString() << url.toString(QUrl::FullyEncoded) << QVariantMap();
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    const QString place = url.scheme() + QStringLiteral("://") + url.host();
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [place](QDBusPendingCallWatcher *reply) {
-        if (reply->isError())
-            qCWarning(urlOpening, "Opening an address on %s failed: %s", qUtf8Printable(place), qUtf8Printable(reply->error().name()));
-        reply->deleteLater();
-    });
-    return true;
 }
 
 } // namespace Platform

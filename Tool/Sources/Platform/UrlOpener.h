@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QUrl>
 
 #include <memory>
@@ -16,11 +17,17 @@ public:
 
     virtual ~UrlOpener() = default;
 
-    // Refuses every address that is not http or https; otherwise hands it to the handler.
-    // `failed` when the handler reports that it could not open it.
-    Outcome open(const QUrl &url);
+    // Refuses every address that is not http or https; otherwise hands it to the handler and
+    // answers once the handler has taken it or failed to (never after the user's choice in the
+    // browser). `failed` when nothing could show it.
+    QCoro::Task<Outcome> open(QUrl url);
+    // open() on the process-wide opener, which is kept for as long as it works.
+    static QCoro::Task<Outcome> openShared(QUrl url);
 
     static bool isWebAddress(const QUrl &url);
+    // "scheme://host": all that a line may tell of an address, whose path, query or fragment may
+    // carry a sign-in code.
+    static QString placeOf(const QUrl &url);
 
     // The process-wide opener: the desktop's unless one was installed.
     static std::shared_ptr<UrlOpener> shared();
@@ -29,17 +36,7 @@ public:
 
 protected:
     // Hands a web address to the handler; false when it could not be opened.
-    virtual bool openWebAddress(const QUrl &url) = 0;
-};
-
-// The desktop's handler for addresses, reached through the desktop portal's OpenURI on the
-// session bus. The call is asynchronous: false only without a session bus. A portal that
-// refuses or is missing is reported later as a warning that names the scheme and host only.
-// Used from a thread with an event loop, which sees the reply.
-class DesktopUrlOpener : public UrlOpener
-{
-protected:
-    bool openWebAddress(const QUrl &url) override;
+    virtual QCoro::Task<bool> openWebAddress(QUrl url) = 0;
 };
 
 } // namespace Platform

@@ -1,4 +1,5 @@
 #include <Platform/UrlOpener.h>
+#include <Support/AwaitHelpers.h>
 #include <Support/RecordingUrlOpener.h>
 
 #include <QList>
@@ -32,7 +33,7 @@ TEST_P(UrlOpenerAddresses, OpensOnlyWebAddresses)
 {
     RecordingOpener opener;
     const QUrl url(QString::fromUtf8(GetParam().address));
-    const UrlOpener::Outcome outcome = opener.open(url);
+    const UrlOpener::Outcome outcome = TestSupport::await(opener.open(url));
     if (GetParam().opened) {
         EXPECT_EQ(outcome, UrlOpener::Outcome::opened);
         EXPECT_EQ(opener.handed, QList<QUrl>{url});
@@ -58,7 +59,7 @@ TEST(UrlOpener, ReportsAHandlerThatCannotOpen)
 {
     RecordingOpener opener;
     opener.succeed = false;
-    EXPECT_EQ(opener.open(QUrl("https://example.com")), UrlOpener::Outcome::failed);
+    EXPECT_EQ(TestSupport::await(opener.open(QUrl("https://example.com"))), UrlOpener::Outcome::failed);
 }
 
 TEST(UrlOpener, SharedOpenerCanBeReplacedAndRestored)

@@ -25,6 +25,25 @@ LogSite siteOf(const char *function, const std::source_location &location = std:
 
 const char *const ownNotificationSite = "OxServerConnection::handleOxNotifucation";
 
+// Opens an address the agent asked for; a failure is one error line. The address itself may
+// carry a sign-in code: a line names its scheme, or its scheme and host.
+QCoro::Task<void> openForAgent(QUrl url)
+{
+    const Platform::UrlOpener::Outcome outcome = co_await Platform::UrlOpener::openShared(url);
+    switch (outcome) {
+    case Platform::UrlOpener::Outcome::opened:
+        break;
+    case Platform::UrlOpener::Outcome::refused:
+        Logger::service().error(QStringLiteral("ferrowin/open-url: refused to open an address that is not http or https (scheme \"%1\")").arg(url.scheme()),
+                                siteOf(ownNotificationSite));
+        break;
+    case Platform::UrlOpener::Outcome::failed:
+        Logger::service().error(QStringLiteral(" NSWorkspace.shared.open [") + Platform::UrlOpener::placeOf(url) + QStringLiteral("] failed"),
+                                siteOf(ownNotificationSite));
+        break;
+    }
+}
+
 JSONCodingError missingParams()
 {
     return JSONCodingError(JSONCodingError::Kind::decoding, QStringLiteral("the notification has no params"));
@@ -214,20 +233,8 @@ void OxServerConnection::handleOpenUrl(const JSONRPCNotification &notification)
     const QUrl url(request.url, QUrl::StrictMode);
     if (!url.isValid())
         return;
-    switch (Platform::UrlOpener::shared()->open(url)) {
-    case Platform::UrlOpener::Outcome::opened:
-        break;
-    case Platform::UrlOpener::Outcome::refused:
-        // The address itself may carry a sign-in code; its scheme tells enough.
-        Logger::service().error(QStringLiteral("ferrowin/open-url: refused to open an address that is not http or https (scheme \"%1\")").arg(url.scheme()),
-                                siteOf(ownNotificationSite));
-        break;
-    case Platform::UrlOpener::Outcome::failed:
-        // Scheme and host only: the path or the query may carry a sign-in code.
-        Logger::service().error(QStringLiteral(" NSWorkspace.shared.open [") + url.scheme() + QStringLiteral("://") + url.host() + QStringLiteral("] failed"),
-                                siteOf(ownNotificationSite));
-        break;
-    }
+    // The notification is handled once the opening has started: the handler's answer comes later.
+    startDetached(openForAgent(url), siteOf(ownNotificationSite));
 }
 
 void OxServerConnection::handleNotification(const JSONRPCNotification &notification)

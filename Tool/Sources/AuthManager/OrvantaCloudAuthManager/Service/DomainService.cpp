@@ -24,7 +24,9 @@ QCoro::Task<void> DomainService::login()
         throw SignInError(SignInError::Case::noVerificationAddress);
     if (!device.deviceCode || device.deviceCode->isEmpty())
         throw SignInError(SignInError::Case::noDeviceCode);
-    openInBrowser(*address);
+    co_await openInBrowser(*address);
+    if (!guard)
+        co_return;
     startCheckLoginStatusTimer(*device.deviceCode);
     startGetLoginAccountTimer();
 }

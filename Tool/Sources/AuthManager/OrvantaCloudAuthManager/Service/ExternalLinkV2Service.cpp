@@ -34,7 +34,9 @@ QCoro::Task<void> ExternalLinkV2Service::login()
         throw SignInError(SignInError::Case::noSignInAddress);
     if (!stateData.state)
         throw SignInError(SignInError::Case::noState);
-    openInBrowser(*address);
+    co_await openInBrowser(*address);
+    if (!guard)
+        co_return;
     startCheckLoginStatusTimer(*stateData.state);
     getLoginAccount(*stateData.state);
 }

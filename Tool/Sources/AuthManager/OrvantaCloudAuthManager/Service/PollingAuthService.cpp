@@ -28,9 +28,10 @@ std::optional<QUrl> PollingAuthService::browserAddress(const std::optional<QStri
     return address;
 }
 
-void PollingAuthService::openInBrowser(const QUrl &address)
+QCoro::Task<bool> PollingAuthService::openInBrowser(QUrl address)
 {
-    Platform::UrlOpener::shared()->open(address);
+    const Platform::UrlOpener::Outcome outcome = co_await Platform::UrlOpener::openShared(std::move(address));
+    co_return outcome == Platform::UrlOpener::Outcome::opened;
 }
 
 void PollingAuthService::startTimer(std::unique_ptr<PollingTimer> &timer, PollingTimer::Poll poll, std::function<void()> deadlinePassed)

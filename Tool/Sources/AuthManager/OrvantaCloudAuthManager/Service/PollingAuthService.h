@@ -36,7 +36,8 @@ protected:
 
     // The address when the URL opener would open it (http or https with a host).
     static std::optional<QUrl> browserAddress(const std::optional<QString> &text);
-    static void openInBrowser(const QUrl &address);
+    // Shows the address in the browser; false when nothing could.
+    static QCoro::Task<bool> openInBrowser(QUrl address);
 
     void startTimer(std::unique_ptr<PollingTimer> &timer, PollingTimer::Poll poll, std::function<void()> deadlinePassed = {});
     // Cancels the timer if it was ever started: a poll may run before login() has made one.
