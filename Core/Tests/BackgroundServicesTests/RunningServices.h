@@ -3,6 +3,7 @@
 #include "ProductBundle.h"
 
 #include <Support/HttpSupport/LoopbackHttpServer.h>
+#include <Support/StandInBrowser.h>
 
 #include <Logger/Logger.h>
 #include <Preferences/SharedUserDefaults.h>
@@ -44,7 +45,8 @@ inline void serveLastSignedInAccount(LoopbackHttpServer &server)
 // bundle as its main bundle, so it shares the services' settings suite and keychain items.
 // The services' standard error is the test's own unless a file is named for it (the extension
 // service inherits the bridge's). An empty login type leaves the sign-in unconfigured, as in a
-// build that names no sign-in endpoint.
+// build that names no sign-in endpoint. The stand-in browser is first on the services' PATH, so
+// an address they open reaches it unless a desktop portal on the bus takes it.
 class RunningServices
 {
 public:
@@ -57,7 +59,7 @@ public:
         Platform::Bundle::setMainBundlePath(product.bundle.bundlePath());
         setSharedUserDefaults(nullptr);
         agent.setScript(agentScript);
-        bridge.setProcessEnvironment(agent.environment());
+        bridge.setProcessEnvironment(browser.onPath(agent.environment()));
         bridge.setProcessChannelMode(standardErrorFile.isEmpty() ? QProcess::ForwardedChannels : QProcess::ForwardedOutputChannel);
         if (!standardErrorFile.isEmpty())
             bridge.setStandardErrorFile(standardErrorFile);
@@ -79,6 +81,7 @@ public:
     LoopbackHttpServer server;
     ProductBundle product;
     StandInAgent agent;
+    StandInBrowser browser;
     QProcess bridge;
     std::shared_ptr<XPCExtensionService> client;
 };

@@ -53,6 +53,49 @@ INSTANTIATE_TEST_SUITE_P(Types, FlowPerLoginType,
                                          FlowCase{"Ferrowin", QStringLiteral("ferrowin"), false},
                                          FlowCase{"NoType", std::nullopt, false}));
 
+struct UnopenedCase
+{
+    const char *name;
+    const char *type;
+    const char *startPath;
+    Json start;
+    QString address;
+};
+
+class UnopenedAddress : public testing::TestWithParam<UnopenedCase>
+{
+};
+
+// The user cannot finish a sign-in whose page never showed: it was not started, the window shows
+// why, and nothing polls for it.
+TEST_P(UnopenedAddress, FailsTheSignInInTheWindowsLanguageAndStartsNoTimer)
+{
+    SignInFixture fixture(QString::fromLatin1(GetParam().type));
+    fixture.startAgent();
+    fixture.opener->succeed = false;
+    fixture.server.on("POST", QString::fromLatin1(GetParam().startPath), CannedReply::json(SignInFixture::accepted(GetParam().start)));
+    OrvantaCloudAuthManager manager(fixture.config, fixture.auth, {1h, {50ms, 1s}});
+
+    const std::optional<QString> text = await(manager.login());
+
+    EXPECT_EQ(text, QStringLiteral("登录失败：无法打开浏览器"));
+    EXPECT_EQ(fixture.errors(), QStringList{*text});
+    EXPECT_EQ(fixture.opener->handed, QList<QUrl>{QUrl(GetParam().address)});
+    const auto *service = dynamic_cast<PollingAuthService *>(manager.authService());
+    ASSERT_TRUE(service);
+    EXPECT_EQ(service->checkLoginStatusTimer(), nullptr);
+    EXPECT_EQ(service->getLoginAccountTimer(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flows, UnopenedAddress,
+    testing::Values(UnopenedCase{"DeviceCode", "custom-hostname", "/auth/device",
+                                 Json{{"deviceCode", "dc-1"}, {"verificationUriComplete", "https://sso.example.com/verify?user_code=uc-1"}},
+                                 QStringLiteral("https://sso.example.com/verify?user_code=uc-1")},
+                    UnopenedCase{"BrowserLink", "external-link-v2", "/plugin/auth/state",
+                                 Json{{"state", "st-1"}, {"authUrl", "https://sso.example.com/login?s=1"}}, QStringLiteral("https://sso.example.com/login?s=1")}),
+    TestSupport::RowName());
+
 TEST(OrvantaCloudAuthManager, TheDailyTickRefreshesOnlyAStoredSession)
 {
     SignInFixture fixture(QStringLiteral("external-link-v2"));

@@ -24,9 +24,12 @@ QCoro::Task<void> DomainService::login()
         throw SignInError(SignInError::Case::noVerificationAddress);
     if (!device.deviceCode || device.deviceCode->isEmpty())
         throw SignInError(SignInError::Case::noDeviceCode);
-    co_await openInBrowser(*address);
+    // A page the user never saw cannot be finished: nothing polls for it.
+    const bool opened = co_await openInBrowser(*address);
     if (!guard)
         co_return;
+    if (!opened)
+        throw SignInError(SignInError::Case::browserNotOpened);
     startCheckLoginStatusTimer(*device.deviceCode);
     startGetLoginAccountTimer();
 }

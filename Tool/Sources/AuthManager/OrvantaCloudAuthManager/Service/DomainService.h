@@ -13,7 +13,8 @@ public:
                            std::shared_ptr<AuthManager> auth = AuthManager::shared(), PollingTimer::Timing timing = {});
 
     // Throws the device request's error, or SignInError when the reply has no usable
-    // verification address or no device code (then nothing is opened and no timer changes).
+    // verification address or no device code (then nothing is opened and no timer changes), or
+    // when the browser could not show the address (then no timer changes).
     QCoro::Task<void> login() override;
     // The session's access token with the account whose lastLogin is true, else the first one.
     QCoro::Task<bool> doAuthFromLocal(std::shared_ptr<AuthenticatedSession> session) override;

@@ -34,9 +34,12 @@ QCoro::Task<void> ExternalLinkV2Service::login()
         throw SignInError(SignInError::Case::noSignInAddress);
     if (!stateData.state)
         throw SignInError(SignInError::Case::noState);
-    co_await openInBrowser(*address);
+    // A page the user never saw cannot be finished: nothing polls for it.
+    const bool opened = co_await openInBrowser(*address);
     if (!guard)
         co_return;
+    if (!opened)
+        throw SignInError(SignInError::Case::browserNotOpened);
     startCheckLoginStatusTimer(*stateData.state);
     getLoginAccount(*stateData.state);
 }

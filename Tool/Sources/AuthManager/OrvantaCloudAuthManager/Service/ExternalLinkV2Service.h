@@ -13,7 +13,8 @@ public:
                                    std::shared_ptr<AuthManager> auth = AuthManager::shared(), PollingTimer::Timing timing = {});
 
     // Throws the auth-state request's error, or SignInError when the reply has no usable sign-in
-    // address or no state (then nothing is opened and no timer changes). An empty state is used.
+    // address or no state (then nothing is opened and no timer changes), or when the browser could
+    // not show the address (then no timer changes). An empty state is used.
     QCoro::Task<void> login() override;
     // The session's access token with the first account whose lastLogin is true; false without
     // a hand-over when there is none.

@@ -16,7 +16,8 @@ public:
 
     // Starts an interactive sign-in: opens the service's page in the browser and leaves polling
     // timers running. Returns once started; never waits for the user. Throws when the service
-    // cannot start one, naming what was missing but no credential.
+    // cannot start one, naming what was missing but no credential, and when no browser showed
+    // the page.
     virtual QCoro::Task<void> login() = 0;
     // Signs the agent in with a stored session; true when the agent accepted it.
     virtual QCoro::Task<bool> doAuthFromLocal(std::shared_ptr<AuthenticatedSession> session) = 0;

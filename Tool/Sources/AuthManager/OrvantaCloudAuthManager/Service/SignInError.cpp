@@ -13,6 +13,8 @@ const char *SignInError::text(Case errorCase)
         return "sign-in not started: the auth-state reply has no usable sign-in address";
     case Case::noState:
         return "sign-in not started: the auth-state reply has no state";
+    case Case::browserNotOpened:
+        return "登录失败：无法打开浏览器";
     }
     return "sign-in not started";
 }

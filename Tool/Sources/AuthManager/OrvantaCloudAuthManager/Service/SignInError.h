@@ -5,11 +5,12 @@
 #include <stdexcept>
 
 // Why an interactive sign-in could not be started although the service answered. The texts name
-// what is missing, never a value of the reply.
+// what is missing, never a value of the reply. A page that could not be shown is the one case the
+// user can act on: its text is the window's, which shows it as it is.
 class SignInError : public std::runtime_error
 {
 public:
-    enum class Case { noVerificationAddress, noDeviceCode, noSignInAddress, noState };
+    enum class Case { noVerificationAddress, noDeviceCode, noSignInAddress, noState, browserNotOpened };
 
     explicit SignInError(Case errorCase);
 
