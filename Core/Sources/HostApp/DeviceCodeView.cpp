@@ -8,6 +8,18 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+namespace {
+
+// The toast comes also when the sheet has closed meanwhile: the user pressed the button.
+QCoro::Task<void> goTo(QUrl address, ToastFunction toast)
+{
+    const Platform::UrlOpener::Outcome outcome = co_await Platform::UrlOpener::openShared(std::move(address));
+    if (outcome != Platform::UrlOpener::Outcome::opened)
+        toast(QStringLiteral("无法打开浏览器：设备码已复制，请手动打开认证地址"), ToastType::error);
+}
+
+} // namespace
+
 DeviceCodeView::DeviceCodeView(std::function<void()> close, LoginHandler onLogin, ToastFunction toast, QString verificationUri, QObject *parent)
     : QObject(parent), close_(std::move(close)), onLogin_(std::move(onLogin)), toast_(std::move(toast)), verificationUri_(std::move(verificationUri))
 {
@@ -26,7 +38,9 @@ void DeviceCodeView::close()
 void DeviceCodeView::copyAndGo()
 {
     QGuiApplication::clipboard()->setText(userCode_);
-    openVerificationUri();
+    const QUrl address = verificationAddress();
+    if (address.isValid())
+        startDetached(goTo(address, toast_));
 }
 
 void DeviceCodeView::openVerificationUri()

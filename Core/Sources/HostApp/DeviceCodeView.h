@@ -41,7 +41,8 @@ public:
     Q_INVOKABLE void appear();
     // "关闭"
     Q_INVOKABLE void close();
-    // "复制并前往": copies the user code; opens the address when it is one.
+    // "复制并前往": copies the user code; opens the address when it is one, and says so in an
+    // error toast when nothing could.
     Q_INVOKABLE void copyAndGo();
     // The link: opens the address and leaves the clipboard alone.
     Q_INVOKABLE void openVerificationUri();

@@ -99,6 +99,25 @@ TEST_F(DeviceCodeSheet, CopyAndGoCopiesTheCodeAndOpensOnlyAValidAddress)
     }
 }
 
+// The code is on the clipboard either way; the user learns to go to the address by hand.
+TEST_F(DeviceCodeSheet, CopyAndGoSaysSoWhenTheAddressCouldNotBeOpened)
+{
+    codeReply("WXYZ-0001", "https://login.example.test/device");
+    scriptService({{"getDeviceCodeWithReply", codeBehaviour}, {"getAuthTokenWithDeviceCode", {{"noAnswer", true}}}});
+    auto sheet = makeSheet();
+    sheet->appear();
+    ASSERT_TRUE(waitUntil([&] { return sheet->userCode() == "WXYZ-0001"; }));
+    opener->succeed = false;
+
+    sheet->copyAndGo();
+
+    ASSERT_TRUE(waitUntil([&] { return !toasts.empty(); }));
+    EXPECT_EQ(toasts, std::vector<Toast>{Toast("无法打开浏览器：设备码已复制，请手动打开认证地址", ToastType::error)});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "WXYZ-0001");
+    EXPECT_EQ(opener->handed, QList<QUrl>{QUrl("https://login.example.test/device")});
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(DeviceCodeSheet, AnEmptyNameOrTokenClosesTheSheetWithAnErrorToast)
 {
     for (const Json &token : {Json::array({"", "token-1"}), Json::array({"ada", ""})}) {
