@@ -81,9 +81,13 @@ TEST_P(SignInAddress, OpensThroughThePortalElseXdgOpenAndTheReplySaysWhetherItDi
     QFile standardError(errorFile);
     ASSERT_TRUE(standardError.open(QIODevice::ReadOnly));
     const QByteArray written = standardError.readAll();
-    EXPECT_FALSE(written.contains("st-hidden-4711")) << written.toStdString();
-    EXPECT_FALSE(written.contains("stand-in browser")) << written.toStdString();
-    EXPECT_EQ(written.contains("Opening an address on https://sso.example.com failed"), !row.opened) << written.toStdString();
+    if (row.opened) {
+        EXPECT_EQ(written.toStdString(), "");
+    } else {
+        EXPECT_FALSE(written.contains("st-hidden-4711")) << written.toStdString();
+        EXPECT_FALSE(written.contains("stand-in browser")) << written.toStdString();
+        EXPECT_TRUE(written.contains("Opening an address on https://sso.example.com failed")) << written.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
