@@ -41,11 +41,14 @@ public:
         return true;
     }
 
-    // Every item of that object name below the root, in tree order, visible ones only on request.
-    QList<QQuickItem *> items(const QString &name, bool visibleOnly = true) const
+    // Every item of that object name in the window (the popups over the root too), in tree
+    // order, visible ones only on request.
+    QList<QQuickItem *> items(const QString &name, bool visibleOnly = true) const { return itemsIn(view, name, visibleOnly); }
+
+    static QList<QQuickItem *> itemsIn(const QQuickWindow &window, const QString &name, bool visibleOnly = true)
     {
         QList<QQuickItem *> found;
-        QList<QQuickItem *> pending{root.get()};
+        QList<QQuickItem *> pending{window.contentItem()};
         while (!pending.isEmpty()) {
             QQuickItem *item = pending.takeFirst();
             if (item->objectName() == name && (!visibleOnly || item->isVisible()))

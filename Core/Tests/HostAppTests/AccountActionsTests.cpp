@@ -34,12 +34,6 @@ class Login : public HostAppTest, public testing::WithParamInterface<LoginCase>
 {
 };
 
-void useLoginType(AuthenticationType type)
-{
-    ProductConfigManager::shared()->setProductConfig(
-        ProductConfig{QStringLiteral("https://sign.example.test"), Authentication{QStringLiteral("id"), type, QStringLiteral("label"), {}}});
-}
-
 std::optional<QVariant> stored(const QString &key)
 {
     return sharedUserDefaults()->valueForKey(key);

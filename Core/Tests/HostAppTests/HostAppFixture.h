@@ -10,6 +10,7 @@
 #include <HostApp/ServiceStatusMonitor.h>
 #include <Platform/ProgramTable.h>
 #include <Preferences/SharedUserDefaults.h>
+#include <ProductConfigManager/ProductConfigManager.h>
 #include <Toast/ToastController.h>
 
 #include <QDBusConnection>
@@ -105,6 +106,13 @@ protected:
     static Json errorReply(const std::string &description)
     {
         return {{"error", {{"domain", "NSCocoaErrorDomain"}, {"code", 4097}, {"description", description}}}};
+    }
+
+    // The build's sign-in configuration names this login type.
+    static void useLoginType(AuthenticationType type)
+    {
+        ProductConfigManager::shared()->setProductConfig(
+            ProductConfig{QStringLiteral("https://sign.example.test"), Authentication{QStringLiteral("id"), type, QStringLiteral("label"), {}}});
     }
 
     ToastFunction toastRecorder()
