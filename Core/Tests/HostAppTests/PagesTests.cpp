@@ -3,7 +3,7 @@
 #include <HostApp/ShortcutKeys.h>
 
 #include <Support/TemporaryMainBundle.h>
-#include <Support/ViewHarness.h>
+#include <Support/KeyboardWalk.h>
 #include <Support/NamedRow.h>
 
 #include <CodeExtensions/KeyboardShortcutStore.h>
@@ -219,20 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AdvanceSettingPage, TabWalksTheControlsInOrderAndMarksTheFocusedOne)
 {
     ASSERT_TRUE(showPage());
-    const auto focused = [&] {
-        QQuickItem *item = harness.view.activeFocusItem();
-        const QList<QQuickItem *> marks = harness.items(QStringLiteral("focusMark"));
-        const bool marked = marks.size() == 1 && marks.front()->parentItem() == item;
-        return (item ? item->objectName() : QStringLiteral("none")) + (marked ? QString() : QStringLiteral(" (unmarked)"));
-    };
-    QStringList walk;
-    for (int step = 0; step < 5; ++step) {
-        press(Qt::Key_Tab);
-        walk.append(focused());
-    }
-    press(Qt::Key_Backtab, Qt::ShiftModifier);
-    walk.append(focused());
-    EXPECT_EQ(walk.join(u", ").toStdString(), "realtimeSwitch, styleChoice, resetButton, shortcutRecorder, realtimeSwitch, shortcutRecorder");
+    EXPECT_EQ(TestSupport::walkFocus(harness.view, 5).toStdString(), "realtimeSwitch, styleChoice, resetButton, shortcutRecorder, realtimeSwitch");
+    EXPECT_EQ(TestSupport::walkFocus(harness.view, 1, Qt::Key_Backtab).toStdString(), "shortcutRecorder");
     EXPECT_EQ(storedShortcut(), getSuggestionShortcut().defaultShortcut);
 }
 

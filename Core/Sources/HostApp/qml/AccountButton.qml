@@ -3,10 +3,8 @@ import Navello.Toast
 
 // The sign-in and sign-out buttons: white text on the fill, lighter while hovered, smaller
 // with a half-transparent accent stroke while pressed.
-Item {
+Pressable {
     id: button
-
-    signal clicked
 
     property alias text: label.text
     property color fillColor: SystemColors.accent

@@ -2,11 +2,10 @@ import QtQuick
 import Navello.Toast
 
 // A text that acts on a single click, on a coloured pill.
-Rectangle {
+Pressable {
     id: label
 
     property alias text: caption.text
-    signal clicked()
 
     implicitWidth: caption.implicitWidth + 20
     implicitHeight: caption.implicitHeight + 10

@@ -20,19 +20,6 @@ Rectangle {
         border.color: Qt.rgba(0.5, 0.5, 0.5, 0.2)
     }
 
-    // Drawn around the control that holds the keyboard focus, so Tab can be followed by eye.
-    component FocusMark: Rectangle {
-        objectName: "focusMark"
-        anchors.fill: parent
-        anchors.margins: -3
-        radius: 6
-        color: "transparent"
-        border.width: 2
-        border.color: colours.highlight
-        visible: parent.activeFocus
-        SystemPalette { id: colours }
-    }
-
     Flickable {
         id: flickable
         anchors.fill: parent
@@ -133,6 +120,10 @@ Rectangle {
                         color: "white"
                         border.color: activeFocus ? SystemColors.accent : "#c0c0c0"
                         activeFocusOnTab: true
+                        // A click starts a recording without the keyboard's mark.
+                        property bool tapped: false
+                        readonly property bool visualFocus: activeFocus && !tapped
+                        onActiveFocusChanged: if (!activeFocus) tapped = false
                         HostText {
                             objectName: "shortcutText"
                             anchors.centerIn: parent
@@ -145,7 +136,12 @@ Rectangle {
                             if (step === AdvanceSettingView.Finished)
                                 focus = false
                         }
-                        TapHandler { onTapped: recorder.forceActiveFocus() }
+                        TapHandler {
+                            onTapped: {
+                                recorder.tapped = true
+                                recorder.forceActiveFocus()
+                            }
+                        }
                     }
                 }
             }

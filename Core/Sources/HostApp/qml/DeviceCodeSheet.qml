@@ -3,20 +3,23 @@ import QtQuick.Layouts
 import Navello.HostApp
 import Navello.Toast
 
-// The device-code sign-in: the code to type on the verification page and its address.
+// The device-code sign-in: the code to type on the verification page and its address. It takes
+// the focus with its popup; Escape closes it as "关闭" does.
 Rectangle {
     id: sheet
 
     required property DeviceCodeView deviceCode
 
+    objectName: "deviceCodeSheetContent"
+    focus: true
+    Keys.onEscapePressed: sheet.deviceCode.close()
     implicitWidth: column.implicitWidth + 32
     implicitHeight: column.implicitHeight + 32
     color: "white"
 
-    component SheetButton: Rectangle {
+    component SheetButton: Pressable {
         id: button
         property alias text: caption.text
-        signal clicked()
         implicitWidth: caption.implicitWidth
         implicitHeight: caption.implicitHeight
         radius: 5
@@ -34,15 +37,21 @@ Rectangle {
             spacing: 4
             HostText { text: "认证地址：" }
             // A text that is not an address is left out, as an empty one is.
-            HostText {
-                objectName: "verificationAddress"
+            Pressable {
+                id: link
+                objectName: "verificationLink"
                 visible: sheet.deviceCode.verificationUriIsLink
-                text: sheet.deviceCode.verificationUri
-                color: SystemColors.accent
-                font.underline: true
-                TapHandler {
-                    onTapped: sheet.deviceCode.openVerificationUri()
+                implicitWidth: address.implicitWidth
+                implicitHeight: address.implicitHeight
+                onClicked: sheet.deviceCode.openVerificationUri()
+                HostText {
+                    id: address
+                    objectName: "verificationAddress"
+                    text: sheet.deviceCode.verificationUri
+                    color: SystemColors.accent
+                    font.underline: true
                 }
+                TapHandler { onTapped: link.clicked() }
             }
         }
         Row {
@@ -58,8 +67,8 @@ Rectangle {
         }
         RowLayout {
             Item { Layout.fillWidth: true }
-            SheetButton { text: "关闭"; onClicked: sheet.deviceCode.close() }
-            SheetButton { text: "复制并前往"; onClicked: sheet.deviceCode.copyAndGo() }
+            SheetButton { objectName: "closeDeviceCode"; text: "关闭"; onClicked: sheet.deviceCode.close() }
+            SheetButton { objectName: "copyAndGo"; text: "复制并前往"; onClicked: sheet.deviceCode.copyAndGo() }
         }
     }
 }

@@ -84,6 +84,7 @@ Rectangle {
                         text: page.guide.serviceStepText
                     }
                     ActionLabel {
+                        objectName: "openAccessibilitySettings"
                         text: "打开辅助功能设置"
                         onClicked: page.guide.openAccessibilitySettings()
                     }
@@ -118,10 +119,12 @@ Rectangle {
                     Row {
                         spacing: 8
                         ActionLabel {
+                            objectName: "openExtensionSettings"
                             text: "打开扩展设置"
                             onClicked: page.guide.openExtensionSettings()
                         }
                         ActionLabel {
+                            objectName: "restartEditor"
                             text: "重启Xcode"
                             color: SystemColors.red
                             onClicked: page.guide.restartXcode()

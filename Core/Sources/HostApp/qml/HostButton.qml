@@ -3,10 +3,8 @@ import QtQuick
 // A push button drawn here in the desktop's manner (a bordered panel with a light gradient,
 // darker while pressed), so that the window's first frame does not wait for a Controls style to
 // load. A flat button shows its panel only while hovered or pressed. The content is its child.
-Item {
+Pressable {
     id: button
-
-    signal clicked
 
     property bool flat: false
     property real padding: 4

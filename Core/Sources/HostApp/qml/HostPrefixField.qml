@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Navello.HostApp
+import Navello.Toast
 
 // The enterprise host name: a field for its prefix and the fixed postfix after it. Loaded by its
 // address only where the sign-in needs a host name: a text field is costly to make, and its
@@ -25,6 +26,7 @@ Rectangle {
             font.family: "Noto Sans CJK SC"
             text: window.enterpriseHostPrefix
             onTextEdited: window.enterpriseHostPrefix = text
+            FocusMark {}
         }
         HostText {
             anchors.verticalCenter: parent.verticalCenter

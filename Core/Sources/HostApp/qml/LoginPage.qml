@@ -39,14 +39,17 @@ Rectangle {
             HostText { text: page.login.hostAppName; font.pixelSize: 30 }
             VersionBadge { text: page.login.appVersion; anchors.verticalCenter: parent.verticalCenter }
         }
-        Rectangle {
+        Pressable {
+            id: signIn
+            objectName: "signIn"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: signIn.implicitWidth + 120
-            height: signIn.implicitHeight + 10
+            width: signInText.implicitWidth + 120
+            height: signInText.implicitHeight + 10
             radius: 5
             color: SystemColors.accent
-            HostText { id: signIn; anchors.centerIn: parent; text: "登录"; font.pixelSize: 22; color: "white" }
-            TapHandler { onTapped: page.login.showAlert = true }
+            onClicked: page.login.showAlert = true
+            HostText { id: signInText; anchors.centerIn: parent; text: "登录"; font.pixelSize: 22; color: "white" }
+            TapHandler { onTapped: signIn.clicked() }
         }
         Column {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -60,6 +63,7 @@ Rectangle {
     Popup {
         anchors.centerIn: parent
         modal: true
+        focus: true
         closePolicy: Popup.NoAutoClose
         visible: page.login.showAlert
         onOpened: page.login.deviceCodeView.appear()

@@ -2,22 +2,25 @@ import QtQuick
 import Navello.HostApp
 import Navello.Toast
 
-// The sign-out confirmation: 240 by 240, gray, the message and "取消" / "确定".
+// The sign-out confirmation: 240 by 240, gray, the message and "取消" / "确定". It takes the
+// focus with its popup; Escape cancels as "取消" does.
 Rectangle {
     id: sheet
 
     required property LogoutView logout
 
+    objectName: "logoutSheetContent"
+    focus: true
+    Keys.onEscapePressed: sheet.logout.cancel()
     implicitWidth: 240
     implicitHeight: 240
     radius: 10
     color: "gray"
 
-    component SheetButton: Rectangle {
+    component SheetButton: Pressable {
         id: button
         property alias text: caption.text
         property color textColor
-        signal clicked()
         width: 80
         height: 24
         radius: 6

@@ -15,7 +15,7 @@ Item {
     Component.onCompleted: window.appear()
     Component.onDestruction: window.disappear()
 
-    component Entry: Rectangle {
+    component Entry: Pressable {
         id: entry
         property int tag
         property string symbol
@@ -34,7 +34,8 @@ Item {
             Item { Layout.fillWidth: true }
             Row { id: trailingRow }
         }
-        TapHandler { onTapped: root.window.selection = entry.tag }
+        onClicked: root.window.selection = entry.tag
+        TapHandler { onTapped: entry.clicked() }
     }
 
     RowLayout {

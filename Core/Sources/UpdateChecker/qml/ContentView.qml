@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Navello.UpdateChecker
+import Navello.Toast
 
 // The update window's content: the logo, then the offered version with its download button and
 // the second button, or the line that the installed version is the newest.
@@ -46,6 +47,10 @@ Rectangle {
             text: button.text
             color: button.textColor
         }
+        // Space presses a button already; Return and Enter do too.
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        FocusMark { radius: 9 }
     }
 
     Column {
