@@ -224,6 +224,19 @@ TEST_F(AdvanceSettingPage, TabWalksTheControlsInOrderAndMarksTheFocusedOne)
     EXPECT_EQ(storedShortcut(), getSuggestionShortcut().defaultShortcut);
 }
 
+TEST_F(AdvanceSettingPage, SpaceFlipsTheSwitchAndReturnPressesTheResetButton)
+{
+    KeyboardShortcutStore::setShortcut(KeyboardShortcut{38, 4096}, getSuggestionShortcut());
+    ASSERT_TRUE(showPage());
+    EXPECT_EQ(TestSupport::walkFocus(harness.view, 1).toStdString(), "realtimeSwitch");
+    QTest::keyClick(&harness.view, Qt::Key_Space);
+    EXPECT_FALSE(settings->realtimeSuggestionToggle());
+    EXPECT_EQ(TestSupport::walkFocus(harness.view, 2).toStdString(), "styleChoice, resetButton");
+    QTest::keyClick(&harness.view, Qt::Key_Return);
+    EXPECT_EQ(storedShortcut(), getSuggestionShortcut().defaultShortcut);
+    EXPECT_EQ(shownShortcut(), defaultShortcut);
+}
+
 // The drop-down and the reset button are set in the labels' font; the cards end before the
 // scroll bar, which shows only while the page holds more than it can show.
 TEST_F(AdvanceSettingPage, ControlsShareTheLabelsFontAndTheCardsKeepClearOfTheScrollBar)

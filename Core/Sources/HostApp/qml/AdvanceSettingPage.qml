@@ -99,6 +99,9 @@ Rectangle {
                     font: styleLabel.font
                     onClicked: page.settings.reset()
                     activeFocusOnTab: true
+                    // Space presses a button already; Return and Enter do too.
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     FocusMark {}
                 }
             }
