@@ -173,20 +173,23 @@ TEST_F(Keyboard, TheWindowsDeviceCodeSheetClosesByKeys)
     }
 }
 
-// A click acts without the keyboard's mark: on a button of ours, which takes no focus, and on a
-// switch and the shortcut recorder, which do.
+// A click acts without the keyboard's mark: on a button of ours, which takes no focus, and on the
+// host-name field, a switch and the shortcut recorder, which do.
 TEST_F(Keyboard, AClickLeavesNoFocusMark)
 {
-    useLoginType(AuthenticationType::ferrowin);
+    useLoginType(AuthenticationType::customHostname);
     ASSERT_TRUE(showWindow());
-    click("advancedEntry");
-    ASSERT_TRUE(waitUntil([&] { return window().selection() == 1 && !harness.items(QStringLiteral("realtimeSwitch")).isEmpty(); }));
-    EXPECT_TRUE(harness.items(QStringLiteral("focusMark")).isEmpty());
-    for (const char *name : {"realtimeSwitch", "shortcutRecorder"}) {
+    const auto clickTakesTheFocusUnmarked = [&](const char *name) {
         click(name);
         EXPECT_TRUE(waitUntil([&] { return harness.view.activeFocusItem() == harness.item(QString::fromLatin1(name)); })) << name;
         EXPECT_TRUE(harness.items(QStringLiteral("focusMark")).isEmpty()) << name;
-    }
+    };
+    clickTakesTheFocusUnmarked("hostPrefixField");
+    click("advancedEntry");
+    ASSERT_TRUE(waitUntil([&] { return window().selection() == 1 && !harness.items(QStringLiteral("realtimeSwitch")).isEmpty(); }));
+    EXPECT_TRUE(harness.items(QStringLiteral("focusMark")).isEmpty());
+    clickTakesTheFocusUnmarked("realtimeSwitch");
+    clickTakesTheFocusUnmarked("shortcutRecorder");
 }
 
 } // namespace

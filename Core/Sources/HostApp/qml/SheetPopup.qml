@@ -8,8 +8,6 @@ import Navello.HostApp
 // loaded by their address while shown, so that the window's first frame does not load the
 // Controls they need.
 Popup {
-    id: popup
-
     required property MainContainer container
     property Item focusBefore: null
 

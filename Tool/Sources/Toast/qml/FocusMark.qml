@@ -3,9 +3,9 @@ import Navello.Toast
 
 // The keyboard focus, drawn as a ring in the accent colour around its parent, so that Tab can be
 // followed by eye. A click leaves no ring: Controls tell whether their focus came from the
-// keyboard (`visualFocus`), a text field tells by its focus reason, and a parent that takes the
-// focus from the pointer too says so with a `visualFocus` of its own; any other parent of it
-// takes the focus from the keyboard only.
+// keyboard (`visualFocus`), a text field tells by its focus reason, and an item of our own that
+// takes the focus on a click declares a `visualFocus` of its own; any other parent takes the
+// focus from the keyboard only.
 Rectangle {
     objectName: "focusMark"
     anchors.fill: parent
