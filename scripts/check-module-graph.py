@@ -4,7 +4,7 @@
 Every module (a folder of Tool/Sources or Core/Sources) and every service (a folder of Services)
 must link exactly the modules its files include: a module that one of its headers includes as a
 PUBLIC dependency, since whoever includes that header needs it too, and a module only its .cpp
-files include as a PRIVATE one. A service's links are all PRIVATE. docs/module-graph.dot must be
+files include, or only its QML files import, as a PRIVATE one. A service's links are all PRIVATE. docs/module-graph.dot must be
 what scripts/module-graph.sh writes now.
 
 usage: check-module-graph.py [source folder]
@@ -24,6 +24,8 @@ CHECKED_IN_GRAPH = "docs/module-graph.dot"
 NODE = re.compile(r'^\s*"(node\d+)" \[ label = "([^"]+)", shape = (\w+) \];$')
 EDGE = re.compile(r'^\s*"(node\d+)" -> "(node\d+)"(?: \[ style = (\w+) \])?')
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
+# A view imports another module's QML types, which its QML plugin brings: the module links it.
+QML_IMPORT = re.compile(r'^\s*import\s+Navello\.(\w+)', re.MULTILINE)
 # `cmake --graphviz` draws a PUBLIC link solid, a PRIVATE one dotted, an INTERFACE one dashed.
 VISIBILITY = {None: "PUBLIC", "dotted": "PRIVATE", "dashed": "INTERFACE"}
 
@@ -63,6 +65,11 @@ def included_units(name, folder, source, units):
     """{included unit: (visibility it needs, a file that includes it)} for one unit's files."""
     needed = {}
     for path in sorted((source / folder).rglob("*")):
+        if path.suffix == ".qml":
+            for imported in QML_IMPORT.findall(path.read_text(encoding="utf-8")):
+                if imported in units and imported != name and imported not in needed:
+                    needed[imported] = ("PRIVATE", path.relative_to(source))
+            continue
         if path.suffix not in (".h", ".cpp"):
             continue
         visibility = "PUBLIC" if path.suffix == ".h" else "PRIVATE"
