@@ -3,16 +3,15 @@
 #include "KeychainItemSchema.h"
 
 #include <Logger/ProductConfiguration.h>
+#include <Utils/FinishedWithin.h>
 
 #include <QFuture>
 #include <QPromise>
 #include <QStringDecoder>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <QCoro/QCoroFuture>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -22,7 +21,11 @@ struct SecretValueUnref
 {
     void operator()(SecretValue *value) const { secret_value_unref(value); }
 };
-struct ListFree
+struct ObjectUnref
+{
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+struct ItemListFree
 {
     void operator()(GList *list) const { g_list_free_full(list, g_object_unref); }
 };
@@ -32,6 +35,8 @@ struct ErrorFree
 };
 
 using Secret = std::unique_ptr<SecretValue, SecretValueUnref>;
+using AsyncResult = std::unique_ptr<GAsyncResult, ObjectUnref>;
+using ItemList = std::unique_ptr<GList, ItemListFree>;
 using ErrorHolder = std::unique_ptr<GError, ErrorFree>;
 
 std::optional<QString> utf8Text(SecretValue *value)
@@ -76,41 +81,60 @@ QThreadPool &secretServiceThread()
     return *thread;
 }
 
-// A call's answer, given once: by the Secret Service's thread or, when that is late, by the
-// caller's deadline.
-template<typename T>
-struct PendingAnswer
+// The main context of the keychain's thread. libsecret's blocking calls each run a context of
+// their own until their answer is in and then drop it, with the clean-up of their D-Bus calls and
+// signal subscriptions still queued there, never to run: about a kilobyte a call, for good. The
+// thread makes the asynchronous calls instead, with this context as its default, and runs it until
+// the answer is in and nothing queued is left.
+GMainContext *secretServiceContext()
 {
-    QPromise<T> promise;
-    std::atomic_bool given = false;
+    static GMainContext *const context = g_main_context_new();
+    return context;
+}
 
-    bool take() { return !given.exchange(true); }
-    void fail(std::exception_ptr error)
+// While it lives, the keychain's context is the thread's default; when it ends, what the calls
+// queued there has run.
+class OnSecretServiceContext
+{
+public:
+    OnSecretServiceContext() { g_main_context_push_thread_default(secretServiceContext()); }
+    ~OnSecretServiceContext()
     {
-        promise.setException(error);
-        promise.finish();
+        while (g_main_context_iteration(secretServiceContext(), FALSE)) {
+        }
+        g_main_context_pop_thread_default(secretServiceContext());
     }
+    OnSecretServiceContext(const OnSecretServiceContext &) = delete;
+    OnSecretServiceContext &operator=(const OnSecretServiceContext &) = delete;
 };
 
-template<typename T>
-void giveAnswer(PendingAnswer<T> &pending, const std::function<T()> &work)
+void keepAnswer(GObject *, GAsyncResult *answer, gpointer slot)
 {
-    try {
-        if constexpr (std::is_void_v<T>) {
-            work();
-            if (pending.take())
-                pending.promise.finish();
-        } else {
-            T value = work();
-            if (pending.take()) {
-                pending.promise.addResult(std::move(value));
-                pending.promise.finish();
-            }
-        }
-    } catch (...) {
-        if (pending.take())
-            pending.fail(std::current_exception());
-    }
+    *static_cast<GAsyncResult **>(slot) = G_ASYNC_RESULT(g_object_ref(answer));
+}
+
+// Starts an asynchronous libsecret call with the callback and data given, and runs the keychain's
+// context until the call has answered.
+AsyncResult answerOf(const std::function<void(GAsyncReadyCallback, gpointer)> &start)
+{
+    GAsyncResult *answer = nullptr;
+    start(&keepAnswer, &answer);
+    while (!answer)
+        g_main_context_iteration(secretServiceContext(), TRUE);
+    return AsyncResult(answer);
+}
+
+// The items that carry the attributes. libsecret's own lookup keeps about 1.5 kB a call for good,
+// so reads search too.
+ItemList search(const KeychainItemAttributes &attributes, SecretSearchFlags flags, ErrorHolder &error)
+{
+    const AsyncResult answer = answerOf([&](GAsyncReadyCallback done, gpointer slot) {
+        secret_service_search(nullptr, keychainItemSchema(), attributes.get(), flags, nullptr, done, slot);
+    });
+    GError *rawError = nullptr;
+    ItemList items(secret_service_search_finish(nullptr, answer.get(), &rawError));
+    error.reset(rawError);
+    return items;
 }
 
 // Runs the work on the Secret Service's thread. Past the wait the call fails, and the work's late
@@ -119,18 +143,25 @@ void giveAnswer(PendingAnswer<T> &pending, const std::function<T()> &work)
 template<typename T>
 QCoro::Task<T> answered(std::function<T()> work, std::chrono::milliseconds wait)
 {
-    const auto pending = std::make_shared<PendingAnswer<T>>();
-    pending->promise.start();
-    const QFuture<T> answer = pending->promise.future();
-    const std::function<void()> run = [pending, work = std::move(work)] { giveAnswer(*pending, work); };
+    const auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    const QFuture<T> answer = promise->future();
+    const std::function<void()> run = [promise, work = std::move(work)] {
+        try {
+            const OnSecretServiceContext context;
+            if constexpr (std::is_void_v<T>)
+                work();
+            else
+                promise->addResult(work());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    };
     secretServiceThread().start(run);
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, [pending, wait] {
-        if (pending->take())
-            pending->fail(std::make_exception_ptr(Keychain::Error(Keychain::Error::Case::noAnswer, QStringLiteral("%1 ms").arg(wait.count()))));
-    });
-    deadline.start(wait);
+    const bool inTime = co_await finishedWithin(answer, wait);
+    if (!inTime)
+        throw Keychain::Error(Keychain::Error::Case::noAnswer, QStringLiteral("%1 ms").arg(wait.count()));
     if constexpr (std::is_void_v<T>) {
         co_await answer;
     } else {
@@ -141,19 +172,16 @@ QCoro::Task<T> answered(std::function<T()> work, std::chrono::milliseconds wait)
 
 QMap<QString, QString> readAll(const QString &service, const QString &accessGroup, const QString &scope)
 {
-    const KeychainItemAttributes attributes = keychainItemAttributes(service, accessGroup);
-    GError *rawError = nullptr;
-    const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
-    const std::unique_ptr<GList, ListFree> items(
-        secret_password_searchv_sync(keychainItemSchema(), attributes.get(), flags, nullptr, &rawError));
-    const ErrorHolder error(rawError);
+    ErrorHolder error;
+    const ItemList items = search(keychainItemAttributes(service, accessGroup),
+                                  SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), error);
     QMap<QString, QString> values;
     if (error)
         return values;
     const QString prefix = scope + QStringLiteral("::");
     for (GList *node = items.get(); node; node = node->next) {
-        auto *item = static_cast<SecretRetrievable *>(node->data);
-        const KeychainItemAttributes itemAttributes(secret_retrievable_get_attributes(item));
+        auto *item = SECRET_ITEM(node->data);
+        const KeychainItemAttributes itemAttributes(secret_item_get_attributes(item));
         const auto *accountText = static_cast<const gchar *>(g_hash_table_lookup(itemAttributes.get(), "account"));
         if (!accountText)
             continue;
@@ -163,7 +191,7 @@ QMap<QString, QString> readAll(const QString &service, const QString &accessGrou
                 continue;
             key.remove(0, prefix.size());
         }
-        const Secret secret(secret_retrievable_retrieve_secret_sync(item, nullptr, nullptr));
+        const Secret secret(secret_item_get_secret(item));
         if (!secret)
             continue;
         if (const std::optional<QString> text = utf8Text(secret.get()))
@@ -176,28 +204,31 @@ void store(const KeychainItemAttributes &attributes, const QString &label, const
 {
     const QByteArray bytes = value.toUtf8();
     const Secret secret(secret_value_new(bytes.constData(), bytes.size(), "text/plain"));
-    GError *rawError = nullptr;
+    ErrorHolder error;
     // An item with these attributes, whoever stored it, is this key's item: its data is replaced.
     // Storing would add a second item beside another client's, and a lookup may find either.
-    const std::unique_ptr<GList, ListFree> items(secret_service_search_sync(
-        nullptr, keychainItemSchema(), attributes.get(), SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK),
-        nullptr, &rawError));
-    ErrorHolder error(rawError);
+    const ItemList items = search(attributes, SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK), error);
     if (error)
         throw Keychain::Error(Keychain::Error::Case::failedToUpdateOrSetItem, describe(error.get()));
+    GError *rawError = nullptr;
     for (GList *node = items.get(); node; node = node->next) {
-        rawError = nullptr;
-        const gboolean replaced = secret_item_set_secret_sync(SECRET_ITEM(node->data), secret.get(), nullptr, &rawError);
+        auto *item = SECRET_ITEM(node->data);
+        const AsyncResult answer = answerOf([&](GAsyncReadyCallback done, gpointer slot) {
+            secret_item_set_secret(item, secret.get(), nullptr, done, slot);
+        });
+        const gboolean replaced = secret_item_set_secret_finish(item, answer.get(), &rawError);
         error.reset(rawError);
         if (!replaced || error)
             throw Keychain::Error(Keychain::Error::Case::failedToUpdateOrSetItem, describe(error.get()));
     }
     if (items)
         return;
-    rawError = nullptr;
-    const gboolean stored = secret_password_storev_binary_sync(keychainItemSchema(), attributes.get(),
-                                                               SECRET_COLLECTION_DEFAULT, label.toUtf8().constData(),
-                                                               secret.get(), nullptr, &rawError);
+    const QByteArray labelText = label.toUtf8();
+    const AsyncResult answer = answerOf([&](GAsyncReadyCallback done, gpointer slot) {
+        secret_password_storev_binary(keychainItemSchema(), attributes.get(), SECRET_COLLECTION_DEFAULT, labelText.constData(),
+                                      secret.get(), nullptr, done, slot);
+    });
+    const gboolean stored = secret_password_store_finish(answer.get(), &rawError);
     error.reset(rawError);
     if (!stored || error)
         throw Keychain::Error(Keychain::Error::Case::failedToUpdateOrSetItem, describe(error.get()));
@@ -205,21 +236,28 @@ void store(const KeychainItemAttributes &attributes, const QString &label, const
 
 std::optional<QString> lookUp(const KeychainItemAttributes &attributes)
 {
-    GError *rawError = nullptr;
-    const Secret secret(secret_password_lookupv_binary_sync(keychainItemSchema(), attributes.get(), nullptr, &rawError));
-    const ErrorHolder error(rawError);
-    if (error || !secret)
+    ErrorHolder error;
+    const ItemList items = search(attributes, SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), error);
+    if (error || !items)
+        return std::nullopt;
+    const Secret secret(secret_item_get_secret(SECRET_ITEM(items->data)));
+    if (!secret)
         return std::nullopt;
     return utf8Text(secret.get());
 }
 
 void clear(const KeychainItemAttributes &attributes)
 {
+    const AsyncResult answer = answerOf([&](GAsyncReadyCallback done, gpointer slot) {
+        secret_password_clearv(keychainItemSchema(), attributes.get(), nullptr, done, slot);
+    });
     GError *rawError = nullptr;
-    const gboolean removed = secret_password_clearv_sync(keychainItemSchema(), attributes.get(), nullptr, &rawError);
+    const gboolean removed = secret_password_clear_finish(answer.get(), &rawError);
     const ErrorHolder error(rawError);
-    if (!removed || error)
+    if (error)
         throw Keychain::Error(Keychain::Error::Case::failedToDeleteFromKeyChain, describe(error.get()));
+    if (!removed)
+        throw Keychain::Error::noSuchItem();
 }
 
 } // namespace
@@ -227,6 +265,13 @@ void clear(const KeychainItemAttributes &attributes)
 Keychain::Error::Error(Case errorCase, const QString &detail)
     : std::runtime_error(errorPrefix(errorCase).append(detail).toStdString()), case_(errorCase)
 {
+}
+
+Keychain::Error Keychain::Error::noSuchItem()
+{
+    Error error(Case::failedToDeleteFromKeyChain, describe(nullptr));
+    error.noSuchItem_ = true;
+    return error;
 }
 
 Keychain::Keychain(QString scope, std::chrono::milliseconds answerWait)

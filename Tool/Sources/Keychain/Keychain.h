@@ -26,11 +26,17 @@ public:
         enum class Case { failedToDeleteFromKeyChain, failedToUpdateOrSetItem, noAnswer };
 
         Error(Case errorCase, const QString &detail);
+        // A removal that found no item under the key: failedToDeleteFromKeyChain, though the key's
+        // value is as gone as a removal would leave it.
+        static Error noSuchItem();
+
         Case errorCase() const { return case_; }
+        bool isNoSuchItem() const { return noSuchItem_; }
         bool operator==(const Error &other) const { return case_ == other.case_; }
 
     private:
         Case case_;
+        bool noSuchItem_ = false;
     };
 
     static constexpr std::chrono::milliseconds defaultAnswerWait{5000};
@@ -51,8 +57,8 @@ public:
     QCoro::Task<void> update(QString value, QString key) override;
     // Nothing for a missing item, data that is not UTF-8 text, or any failure but no answer.
     QCoro::Task<std::optional<QString>> get(QString key) override;
-    // Throws Error::Case::failedToDeleteFromKeyChain when there was no such item or it could not
-    // be deleted.
+    // Throws Error::Case::failedToDeleteFromKeyChain when there was no such item (isNoSuchItem())
+    // or it could not be deleted.
     QCoro::Task<void> remove(QString key) override;
 
 private:

@@ -3,6 +3,7 @@
 #include <Keychain/Keychain.h>
 #include <Keychain/KeychainItemSchema.h>
 #include <Support/AwaitHelpers.h>
+#include <Support/HeapInUse.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -90,6 +91,22 @@ protected:
     static QString group() { return testBundleIdentifierBase() + QStringLiteral(".Shared"); }
 };
 
+// Stores, reads, lists and removes one key, round after round, in one task: each awaited task
+// leaves a timer behind for the length of its time-out.
+QCoro::Task<void> useTheKeychain(Keychain &keychain, int rounds)
+{
+    const QString key = QStringLiteral("token");
+    const QString value = QStringLiteral("v");
+    for (int round = 0; round < rounds; ++round) {
+        co_await keychain.update(value, key);
+        const std::optional<QString> stored = co_await keychain.get(key);
+        EXPECT_EQ(stored, value);
+        const QMap<QString, QString> all = co_await keychain.getAll();
+        EXPECT_EQ(all.size(), 1);
+        co_await keychain.remove(key);
+    }
+}
+
 } // namespace
 
 TEST_F(SecretServiceKeychain, ItemsAreNamedByServiceAccessGroupAndScopedAccount)
@@ -145,6 +162,20 @@ TEST_F(SecretServiceKeychain, ItemsOfOtherSecretServiceClientsAreReadReplacedAnd
     await(keychain.remove(QStringLiteral("foreign")));
     EXPECT_TRUE(secretsSeenBySecretTool(base(), group(), account).isEmpty());
     EXPECT_EQ(await(keychain.get(QStringLiteral("foreign"))), std::nullopt);
+}
+
+// The service keeps one keychain for as long as it runs: every call gives back what it took.
+TEST(SecretServiceKeychainMemory, CallsGiveBackAllTheyTake)
+{
+    Keychain keychain(QStringLiteral("apiKey"));
+    // The first calls make what lasts: the keychain's thread, the bus connection, the session.
+    await(useTheKeychain(keychain, 20));
+    const std::size_t before = TestSupport::heapInUse();
+    constexpr int rounds = 200;
+    await(useTheKeychain(keychain, rounds), std::chrono::minutes(2));
+    // A block kept per call shows as hundreds of kilobytes; the calls alone move a few.
+    const auto growth = std::ptrdiff_t(TestSupport::heapInUse()) - std::ptrdiff_t(before);
+    EXPECT_LT(growth, 64 * 1024) << growth / rounds << " bytes a round";
 }
 
 TEST(KeychainWithoutSecretService, FailsWithoutStoringAnythingElsewhere)
