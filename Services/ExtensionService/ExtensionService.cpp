@@ -83,7 +83,8 @@ private:
 
 } // namespace
 
-ExtensionService::ExtensionService(QDBusConnection bus) : bus_(std::move(bus))
+ExtensionService::ExtensionService(QDBusConnection bus, KeychainWaits keychainWaits)
+    : bus_(std::move(bus)), keychainWaits_(keychainWaits), sessionRestore_(keychainWaits.answer, keychainWaits.prompt)
 {
 }
 
@@ -231,12 +232,7 @@ QCoro::Task<QVariantList> ExtensionService::getXPCServiceVersion(QDBusMessage)
 
 QCoro::Task<QVariantList> ExtensionService::loginFromLocal(QDBusMessage)
 {
-    AccountKeychain keychain;
-    const std::shared_ptr<AuthenticatedSession> session = co_await keychain.loadSession();
-    // A user who never signed in has nothing to restore, which is no failure: no message to show.
-    if (!session)
-        co_return loginReply(false, std::nullopt);
-    const auto [success, message] = co_await OrvantaCloudAuthManager::shared().doAuthFromLocal(session);
+    const auto [success, message] = co_await sessionRestore_.restore();
     co_return loginReply(success, message);
 }
 
@@ -261,8 +257,9 @@ QCoro::Task<QVariantList> ExtensionService::logout(QDBusMessage)
     } catch (...) {
         agentFailure = std::current_exception();
     }
-    // The user asked to be signed out: whatever the agent said, nothing of the session stays.
-    AccountKeychain keychain;
+    // The user asked to be signed out: whatever the agent said, nothing of the session stays. A
+    // removal the keychain did not carry out is done before the session is next read.
+    AccountKeychain keychain(keychainWaits_.answer);
     co_await keychain.clearSession();
     sharedUserDefaults()->set(false, &UserDefaultPreferenceKeys::isLogin);
     if (agentFailure)
@@ -316,7 +313,7 @@ QCoro::Task<QVariantList> ExtensionService::quit(QDBusMessage)
 
 QCoro::Task<QVariantList> ExtensionService::getAccount(QDBusMessage)
 {
-    AccountKeychain keychain;
+    AccountKeychain keychain(keychainWaits_.answer);
     const std::shared_ptr<AuthenticatedSession> session = co_await keychain.loadSession();
     if (!session)
         co_return QVariantList{QString()};
@@ -330,17 +327,11 @@ QCoro::Task<QVariantList> ExtensionService::getAccount(QDBusMessage)
 QCoro::Task<QVariantList> ExtensionService::setAccount(QDBusMessage call)
 {
     const QString session = call.arguments().value(0).toString();
-    AccountKeychain keychain;
-    if (call.arguments().value(1).toBool()) {
-        co_await keychain.clearSession();
-        co_return QVariantList{true};
-    }
-    const nlohmann::json parsed = nlohmann::json::parse(session.toStdString(), nullptr, false);
-    try {
-        parsed.get<AuthenticatedSession>();
-    } catch (const nlohmann::json::exception &) {
-        co_return QVariantList{false};
-    }
-    co_await keychain.saveSession(session);
-    co_return QVariantList{true};
+    AccountKeychain keychain(keychainWaits_.answer);
+    bool done = false;
+    if (call.arguments().value(1).toBool())
+        done = co_await keychain.clearSession();
+    else
+        done = co_await keychain.saveSession(session);
+    co_return QVariantList{done};
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "SessionRestore.h"
+
+#include <Keychain/Keychain.h>
 #include <SuggestionBasic/CodeSuggestion.h>
 #include <SuggestionProvider/SuggestionService.h>
 #include <XPCShared/EditorContent.h>
@@ -13,15 +16,24 @@
 #include <QUrl>
 #include <QVariantList>
 
+#include <chrono>
 #include <vector>
 
 // The extension service's side of its protocol, over the process's agent controller, suggestion
 // service and sign-in manager. Each call is a coroutine on the event loop's thread whose values
 // are the reply's arguments; what it throws is answered by the listener.
+// How long the extension service's account calls wait for the keychain: for its answer, and for a
+// read of the stored session the user may be unlocking the keyring for.
+struct KeychainWaits
+{
+    std::chrono::milliseconds answer = Keychain::defaultAnswerWait;
+    std::chrono::milliseconds prompt = Keychain::defaultPromptWait;
+};
+
 class ExtensionService
 {
 public:
-    explicit ExtensionService(QDBusConnection bus);
+    explicit ExtensionService(QDBusConnection bus, KeychainWaits keychainWaits = {});
     ExtensionService(const ExtensionService &) = delete;
     ExtensionService &operator=(const ExtensionService &) = delete;
 
@@ -55,6 +67,8 @@ private:
     QCoro::Task<std::vector<CodeSuggestion>> suggestionsFor(EditorContent editorContent);
 
     QDBusConnection bus_;
+    KeychainWaits keychainWaits_;
+    SessionRestore sessionRestore_;
     SuggestionService suggestionService_;
     // The documents the agent has been told of; an agent that has forgotten one (a new one
     // after a restart) is told again.

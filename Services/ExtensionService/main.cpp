@@ -38,6 +38,15 @@ QCoro::Task<void> installAndHandOver(UpdateManager::InstallAction install, XPCCo
     QCoreApplication::quit();
 }
 
+// Test runs shorten the keychain's waits through the environment, keeping the product's
+// proportions; anything but a positive number of milliseconds leaves the product's value.
+std::chrono::milliseconds waitFromEnvironment(const char *variable, std::chrono::milliseconds productValue)
+{
+    bool isNumber = false;
+    const qint64 milliseconds = qEnvironmentVariable(variable).toLongLong(&isNumber);
+    return isNumber && milliseconds > 0 ? std::chrono::milliseconds(milliseconds) : productValue;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -56,7 +65,9 @@ int main(int argc, char **argv)
         logger.error(QStringLiteral("No session bus: %1").arg(options.bus.lastError().message()));
         return 1;
     }
-    ExtensionService service(options.bus);
+    const KeychainWaits keychainWaits{waitFromEnvironment("NAVELLO_KEYCHAIN_ANSWER_WAIT_MS", Keychain::defaultAnswerWait),
+                                                        waitFromEnvironment("NAVELLO_KEYCHAIN_PROMPT_WAIT_MS", Keychain::defaultPromptWait)};
+    ExtensionService service(options.bus, keychainWaits);
     XPCListener listener(XPCProtocol::extensionService(), QStringLiteral("ExtensionService"),
                          [&service](const XPCProtocol::Method &method, QDBusMessage call) { return service.handle(method, std::move(call)); },
                          options);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 
 // GLib names a structure member "signals", which Qt defines as a keyword.
@@ -24,7 +25,8 @@ namespace TestSupport {
 
 // An unlocked keyring serving the secrets on the session bus that DBUS_SESSION_BUS_ADDRESS names
 // (a bus of the test's own), as the desktop's keyring serves them on the user's session bus. It
-// runs while the object lives.
+// runs while the object lives. Stopped, it answers nothing, as a hung keyring or one waiting for
+// the user to unlock it; its calls wait on the bus and are answered once it goes on.
 class BusKeyring
 {
 public:
@@ -62,6 +64,9 @@ public:
     }
     BusKeyring(const BusKeyring &) = delete;
     BusKeyring &operator=(const BusKeyring &) = delete;
+
+    void stopAnswering() { ::kill(pid_t(daemon_.processId()), SIGSTOP); }
+    void answerAgain() { ::kill(pid_t(daemon_.processId()), SIGCONT); }
 
 private:
     struct Unref

@@ -1,21 +1,15 @@
-#include "ActivationBus.h"
 #include "RunningServices.h"
 
 #include <Keychain/AccountKeychain.h>
-#include <Keychain/Keychain.h>
 #include <Logger/ProductConfiguration.h>
 #include <Preferences/UserDefaultPreferenceKeys.h>
 #include <XPCShared/ExtensionServiceRequests.h>
-#include <XPCShared/XPCConnectionError.h>
 
-#include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
-
-#include <atomic>
 
 #include <Support/NamedRow.h>
 
@@ -23,74 +17,6 @@ namespace {
 
 using namespace TestSupport;
 using Json = RunningServices::Json;
-
-bool isLogin()
-{
-    return sharedUserDefaults()->value(&UserDefaultPreferenceKeys::isLogin);
-}
-
-// The text of what the call threw, with the cause inside the client's error.
-template<typename T>
-std::string failureOf(QCoro::Task<T> call)
-{
-    try {
-        await(std::move(call));
-    } catch (const XPCExtensionServiceError &error) {
-        try {
-            std::rethrow_exception(error.underlying());
-        } catch (const XPCConnectionError &cause) {
-            return (cause.name() + QStringLiteral(": ") + cause.description()).toStdString();
-        } catch (const std::exception &cause) {
-            return cause.what();
-        }
-    } catch (const std::exception &error) {
-        return std::string("unexpected: ") + error.what();
-    }
-    return "no failure";
-}
-
-// A Secret Service that owns its name and takes every call without ever answering, as a hung
-// keyring does.
-class SilentSecretService : public QDBusVirtualObject
-{
-public:
-    explicit SilentSecretService(QDBusConnection bus) : bus_(std::move(bus))
-    {
-        bus_.registerVirtualObject(QStringLiteral("/"), this, QDBusConnection::SubPath);
-        bus_.registerService(QStringLiteral("org.freedesktop.secrets"));
-    }
-    ~SilentSecretService() override { bus_.unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree); }
-
-    int calls() const { return calls_; }
-
-    QString introspect(const QString &) const override { return {}; }
-    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override
-    {
-        ++calls_;
-        return true;
-    }
-
-private:
-    QDBusConnection bus_;
-    std::atomic_int calls_ = 0;
-};
-
-TEST(ExtensionServiceCalls, AKeychainThatNeverAnswersFailsItsCallAloneAfterTheWait)
-{
-    ActivationBus bus;
-    SilentSecretService secrets(bus.connection());
-    RunningServices services;
-
-    QCoro::Task<QString> account = services.client->getAccount();
-    ASSERT_TRUE(waitUntil([&] { return secrets.calls() > 0; }));
-    // The service takes other calls while its keychain call waits.
-    EXPECT_EQ(await(services.client->getXPCServiceVersion()).version, QStringLiteral("9.8.7"));
-    EXPECT_FALSE(account.isReady());
-
-    const std::string failure = failureOf(std::move(account));
-    const std::string noAnswer = Keychain::Error(Keychain::Error::Case::noAnswer, QStringLiteral("%1 ms").arg(Keychain::defaultAnswerWait.count())).what();
-    EXPECT_NE(failure.find(noAnswer), std::string::npos) << failure;
-}
 
 TEST(ExtensionServiceCalls, AStoredSessionSignsInFromLocalIsShownWithoutTokensAndSignsOut)
 {

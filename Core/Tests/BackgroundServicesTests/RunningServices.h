@@ -7,6 +7,8 @@
 
 #include <Logger/Logger.h>
 #include <Preferences/SharedUserDefaults.h>
+#include <Preferences/UserDefaultPreferenceKeys.h>
+#include <XPCShared/XPCConnectionError.h>
 #include <XPCShared/XPCExtensionService.h>
 
 namespace TestSupport {
@@ -39,27 +41,55 @@ inline void serveLastSignedInAccount(LoopbackHttpServer &server)
               CannedReply::json(StandInAgent::Json{{"code", 0}, {"msg", "ok"}, {"data", {{"accounts", {{{"uid", "u1"}, {"enterpriseUserName", "ada"}, {"lastLogin", true}}}}}}}.dump().c_str()));
 }
 
+inline bool isLogin()
+{
+    return sharedUserDefaults()->value(&UserDefaultPreferenceKeys::isLogin);
+}
+
+// The text of what the call threw, with the cause inside the client's error.
+template<typename T>
+std::string failureOf(QCoro::Task<T> call)
+{
+    try {
+        await(std::move(call));
+    } catch (const XPCExtensionServiceError &error) {
+        try {
+            std::rethrow_exception(error.underlying());
+        } catch (const XPCConnectionError &cause) {
+            return (cause.name() + QStringLiteral(": ") + cause.description()).toStdString();
+        } catch (const std::exception &cause) {
+            return cause.what();
+        }
+    } catch (const std::exception &error) {
+        return std::string("unexpected: ") + error.what();
+    }
+    return "no failure";
+}
+
 // The product's background services on the test's session bus: the bridge of a product bundle
 // started as the bus would start it, with the stand-in agent as the agent and the loopback
 // server as sign-in endpoint, and the extension-service client. The test process takes the
 // bundle as its main bundle, so it shares the services' settings suite and keychain items.
 // The services' standard error is the test's own unless a file is named for it (the extension
 // service inherits the bridge's). An empty login type leaves the sign-in unconfigured, as in a
-// build that names no sign-in endpoint. The stand-in browser is first on the services' PATH, so
-// an address they open reaches it unless a desktop portal on the bus takes it.
+// build that names no sign-in endpoint. The variables given join the services' environment. The
+// stand-in browser is first on the services' PATH, so an address they open reaches it unless a
+// desktop portal on the bus takes it.
 class RunningServices
 {
 public:
     using Json = StandInAgent::Json;
 
     explicit RunningServices(const QString &loginType = QStringLiteral("external-link-v2"), const Json &agentScript = Json::object(),
-                             const QString &standardErrorFile = QString())
+                             const QString &standardErrorFile = QString(), const QProcessEnvironment &environment = {})
         : product(loginType.isEmpty() ? QVariantMap() : signInEndpointInfo(server, loginType))
     {
         Platform::Bundle::setMainBundlePath(product.bundle.bundlePath());
         setSharedUserDefaults(nullptr);
         agent.setScript(agentScript);
-        bridge.setProcessEnvironment(browser.onPath(agent.environment()));
+        QProcessEnvironment servicesEnvironment = agent.environment();
+        servicesEnvironment.insert(environment);
+        bridge.setProcessEnvironment(browser.onPath(servicesEnvironment));
         bridge.setProcessChannelMode(standardErrorFile.isEmpty() ? QProcess::ForwardedChannels : QProcess::ForwardedOutputChannel);
         if (!standardErrorFile.isEmpty())
             bridge.setStandardErrorFile(standardErrorFile);

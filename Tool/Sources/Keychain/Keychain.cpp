@@ -161,7 +161,7 @@ QCoro::Task<T> answered(std::function<T()> work, std::chrono::milliseconds wait)
     secretServiceThread().start(run);
     const bool inTime = co_await finishedWithin(answer, wait);
     if (!inTime)
-        throw Keychain::Error(Keychain::Error::Case::noAnswer, QStringLiteral("%1 ms").arg(wait.count()));
+        throw Keychain::Error::noAnswerWithin(wait);
     if constexpr (std::is_void_v<T>) {
         co_await answer;
     } else {
@@ -265,6 +265,11 @@ void clear(const KeychainItemAttributes &attributes)
 Keychain::Error::Error(Case errorCase, const QString &detail)
     : std::runtime_error(errorPrefix(errorCase).append(detail).toStdString()), case_(errorCase)
 {
+}
+
+Keychain::Error Keychain::Error::noAnswerWithin(std::chrono::milliseconds wait)
+{
+    return Error(Case::noAnswer, QStringLiteral("%1 ms").arg(wait.count()));
 }
 
 Keychain::Error Keychain::Error::noSuchItem()

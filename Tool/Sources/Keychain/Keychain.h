@@ -26,6 +26,9 @@ public:
         enum class Case { failedToDeleteFromKeyChain, failedToUpdateOrSetItem, noAnswer };
 
         Error(Case errorCase, const QString &detail);
+        // A call not answered within the wait: noAnswer, "the keychain did not answer within
+        // <wait> ms".
+        static Error noAnswerWithin(std::chrono::milliseconds wait);
         // A removal that found no item under the key: failedToDeleteFromKeyChain, though the key's
         // value is as gone as a removal would leave it.
         static Error noSuchItem();
@@ -40,6 +43,8 @@ public:
     };
 
     static constexpr std::chrono::milliseconds defaultAnswerWait{5000};
+    // How long a user may take to answer the keyring's unlock prompt.
+    static constexpr std::chrono::milliseconds defaultPromptWait{120000};
 
     explicit Keychain(QString scope, std::chrono::milliseconds answerWait = defaultAnswerWait);
 

@@ -78,6 +78,9 @@ struct UserDefaultPreferenceKeys
     PreferenceKey<QString> customEndPoint() const { return {QString(), QStringLiteral("CustomEndPoint")}; }
     PreferenceKey<QString> authSession() const { return {QString(), QStringLiteral("AuthSession")}; }
     PreferenceKey<bool> isLogin() const { return {false, QStringLiteral("isLogin")}; }
+    // A sign-out whose removal of the session from the keychain failed: the removal is tried
+    // again before the session is read, and the session is never taken up meanwhile.
+    PreferenceKey<bool> authSessionRemovalPending() const { return {false, QStringLiteral("AuthSessionRemovalPending")}; }
     PreferenceKey<bool> hideCommonPrecedingSpacesInPromptToCode() const { return {true, QStringLiteral("HideCommonPrecedingSpacesInPromptToCode")}; }
     PreferenceKey<bool> wrapCodeInPromptToCode() const { return {true, QStringLiteral("WrapCodeInPromptToCode")}; }
     PreferenceKey<QList<CustomCommand>> customCommands() const { return {CustomCommand::builtInCommands(), QStringLiteral("CustomCommands")}; }

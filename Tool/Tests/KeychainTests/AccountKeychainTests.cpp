@@ -11,11 +11,16 @@
 #include <Support/AwaitHelpers.h>
 #include <Support/CapturingLogSink.h>
 #include <Support/KeychainStores/FakeKeyChain.h>
+
+#include <QCoro/QCoroFuture>
 #include <Utils/JsonUtils.h>
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QFuture>
+#include <QPromise>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +49,54 @@ public:
     }
 
     bool failing = true;
+};
+
+// A keychain that does not answer the operations named in `silentOn`, as a keyring that hangs or
+// waits for an unlock nobody gives, and that records what it is asked. A read held back by
+// `holdReads` answers with what the store held when it was asked, once `releaseReads` is called.
+class SilentKeychain : public FakeKeyChain
+{
+public:
+    QCoro::Task<std::optional<QString>> get(QString key) override
+    {
+        asked.append(QStringLiteral("get"));
+        failIfSilent(QStringLiteral("get"));
+        return read(FakeKeyChain::get(std::move(key)), held_.future());
+    }
+    QCoro::Task<void> update(QString value, QString key) override
+    {
+        asked.append(QStringLiteral("update"));
+        failIfSilent(QStringLiteral("update"));
+        return FakeKeyChain::update(std::move(value), std::move(key));
+    }
+    QCoro::Task<void> remove(QString key) override
+    {
+        asked.append(QStringLiteral("remove"));
+        failIfSilent(QStringLiteral("remove"));
+        return FakeKeyChain::remove(std::move(key));
+    }
+
+    void holdReads() { held_.start(); }
+    void releaseReads() { held_.finish(); }
+
+    QSet<QString> silentOn;
+    QStringList asked;
+
+private:
+    void failIfSilent(const QString &operation) const
+    {
+        if (silentOn.contains(operation))
+            throw Keychain::Error::noAnswerWithin(Keychain::defaultAnswerWait);
+    }
+    static QCoro::Task<std::optional<QString>> read(QCoro::Task<std::optional<QString>> now, QFuture<void> answer)
+    {
+        const std::optional<QString> value = co_await std::move(now);
+        if (answer.isStarted())
+            co_await answer;
+        co_return value;
+    }
+
+    QPromise<void> held_;
 };
 
 class AccountKeychainTest : public testing::Test
@@ -82,7 +135,7 @@ TEST_F(AccountKeychainTest, WithNothingStoredLoadsNothingAndWritesNothing)
 
 TEST_F(AccountKeychainTest, SaveKeepsTheSessionInTheKeychainAndOnlyTheNamesInTheSettings)
 {
-    await(AccountKeychain().saveSession(sessionJson(QStringLiteral("alice"), QStringLiteral("at-1"), QStringLiteral("rt-1"))));
+    EXPECT_TRUE(await(AccountKeychain().saveSession(sessionJson(QStringLiteral("alice"), QStringLiteral("at-1"), QStringLiteral("rt-1")))));
     EXPECT_EQ(setting(&UserDefaultPreferenceKeys::userName), "alice");
     EXPECT_EQ(setting(&UserDefaultPreferenceKeys::enterpriseName), "acme");
     EXPECT_EQ(setting(&UserDefaultPreferenceKeys::authSession), QString());
@@ -120,7 +173,7 @@ TEST_F(AccountKeychainTest, TextThatIsNotASessionChangesNothing)
     const QByteArray settingsBefore = settingsFile();
     for (const QString &text : {QStringLiteral("not json"), QStringLiteral("[]"), QStringLiteral(R"({"nickname":5})"), QString()}) {
         testing::internal::CaptureStdout();
-        await(AccountKeychain().saveSession(text));
+        EXPECT_FALSE(await(AccountKeychain().saveSession(text)));
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(keychainSession(), storedBefore);
         EXPECT_EQ(settingsFile(), settingsBefore);
@@ -143,12 +196,12 @@ TEST_F(AccountKeychainTest, ClearForgetsTheSessionEverywhere)
 {
     testing::internal::CaptureStdout();
     TestSupport::ScopedLogCapture log;
-    await(AccountKeychain().clearSession()); // nothing stored: fine, and nothing worth a log line
+    EXPECT_TRUE(await(AccountKeychain().clearSession())); // nothing stored: fine, and nothing worth a log line
     EXPECT_TRUE(log->entries().isEmpty());
 
     await(AccountKeychain().saveSession(sessionJson(QStringLiteral("alice"), QStringLiteral("at-1"), QStringLiteral("rt-1"))));
     ASSERT_TRUE(await(AccountKeychain().loadSession()));
-    await(AccountKeychain().clearSession());
+    EXPECT_TRUE(await(AccountKeychain().clearSession()));
     EXPECT_EQ(await(AccountKeychain().loadSession()), nullptr);
     EXPECT_EQ(keychainSession(), std::nullopt);
     for (auto key : {&UserDefaultPreferenceKeys::authSession, &UserDefaultPreferenceKeys::userName,
@@ -197,7 +250,7 @@ TEST_F(AccountKeychainTest, AFailedSaveKeepsTheSessionForThisProcessOnly)
 {
     TestSupport::ScopedLogCapture log;
     const auto keychain = std::make_shared<UnreliableKeychain>();
-    await(AccountKeychain(keychain, sharedUserDefaults()).saveSession(sessionJson(QStringLiteral("carol"), QStringLiteral("at-c"), QStringLiteral("rt-c"))));
+    EXPECT_FALSE(await(AccountKeychain(keychain, sharedUserDefaults()).saveSession(sessionJson(QStringLiteral("carol"), QStringLiteral("at-c"), QStringLiteral("rt-c")))));
     EXPECT_TRUE(await(keychain->getAll()).isEmpty());
     EXPECT_EQ(setting(&UserDefaultPreferenceKeys::authSession), QString()) << "never a clear copy";
     EXPECT_EQ(setting(&UserDefaultPreferenceKeys::userName), "carol");
@@ -249,4 +302,66 @@ TEST_F(AccountKeychainTest, NoTokenReachesTheSettingsFileTheLogOrStandardOutput)
         EXPECT_FALSE(printed.contains(token)) << token.toStdString();
         EXPECT_TRUE(logged.filter(token).isEmpty()) << token.toStdString();
     }
+}
+
+// A sign-out the keychain did not carry out is never undone: the removal is tried again before the
+// session is read, and until it is done no session is taken up, though the keychain still reads.
+TEST_F(AccountKeychainTest, ASignOutTheKeychainDidNotCarryOutIsFinishedBeforeTheSessionIsReadAgain)
+{
+    TestSupport::ScopedLogCapture log;
+    const auto keychain = std::make_shared<SilentKeychain>();
+    ASSERT_TRUE(await(AccountKeychain(keychain, sharedUserDefaults()).saveSession(sessionJson(QStringLiteral("alice"), QStringLiteral("at-1"), QStringLiteral("rt-1")))));
+
+    keychain->silentOn = {QStringLiteral("remove")};
+    keychain->asked.clear();
+    EXPECT_FALSE(await(AccountKeychain(keychain, sharedUserDefaults()).clearSession()));
+    EXPECT_EQ(keychain->asked, QStringList{QStringLiteral("remove")}) << "one wait for the keychain, not a second to look";
+    EXPECT_EQ(setting(&UserDefaultPreferenceKeys::userName), QString());
+    EXPECT_EQ(await(AccountKeychain(keychain, sharedUserDefaults()).loadSession()), nullptr);
+
+    keychain->silentOn.clear();
+    keychain->asked.clear();
+    EXPECT_EQ(await(AccountKeychain(keychain, sharedUserDefaults()).loadSession()), nullptr);
+    EXPECT_EQ(keychain->asked, QStringList{QStringLiteral("remove")});
+    EXPECT_TRUE(await(keychain->getAll()).isEmpty());
+
+    // The sign-out done, a new sign-in is kept and read as before.
+    ASSERT_TRUE(await(AccountKeychain(keychain, sharedUserDefaults()).saveSession(sessionJson(QStringLiteral("bob"), QStringLiteral("at-2"), QStringLiteral("rt-2")))));
+    EXPECT_EQ(await(AccountKeychain(keychain, sharedUserDefaults()).loadSession())->nickname(), QStringLiteral("bob"));
+    EXPECT_EQ(log->messagesContaining(QStringLiteral("[ERROR]")).size(), 2) << "each removal that failed";
+}
+
+// A read the keychain answers only after a sign-out of this process gives nothing, and after a
+// new sign-in gives that one, never the session it found before them.
+TEST_F(AccountKeychainTest, AReadOvertakenByASaveOrAClearGivesWhatTheyLeft)
+{
+    const QString alice = sessionJson(QStringLiteral("alice"), QStringLiteral("at-1"), QStringLiteral("rt-1"));
+    for (const bool signsInAgain : {false, true}) {
+        SCOPED_TRACE(signsInAgain ? "a new sign-in" : "a sign-out");
+        const auto held = std::make_shared<SilentKeychain>();
+        await(held->FakeKeyChain::update(alice, sessionKey));
+        held->holdReads();
+        QCoro::Task<std::shared_ptr<AuthenticatedSession>> late = AccountKeychain(held, sharedUserDefaults()).loadSession();
+        if (signsInAgain)
+            await(AccountKeychain(held, sharedUserDefaults()).saveSession(sessionJson(QStringLiteral("bob"), QStringLiteral("at-2"), QStringLiteral("rt-2"))));
+        else
+            await(AccountKeychain(held, sharedUserDefaults()).clearSession());
+        held->releaseReads();
+        const std::shared_ptr<AuthenticatedSession> read = await(std::move(late));
+        const std::optional<QString> nickname = read ? read->nickname() : std::optional<QString>();
+        EXPECT_EQ(nickname, signsInAgain ? std::optional<QString>(QStringLiteral("bob")) : std::optional<QString>());
+        await(AccountKeychain(held, sharedUserDefaults()).clearSession());
+    }
+}
+
+// The settings hold no text with NUL. The session is kept, but its nickname shows as empty text,
+// never as the name of the session before it, and the save says it was not all kept.
+TEST_F(AccountKeychainTest, ANameTheSettingsRefuseShowsAsEmptyTextNotAsTheEarlierName)
+{
+    ASSERT_TRUE(await(AccountKeychain().saveSession(sessionJson(QStringLiteral("alice"), QStringLiteral("at-1"), QStringLiteral("rt-1")))));
+    TestSupport::ScopedLogCapture log;
+    EXPECT_FALSE(await(AccountKeychain().saveSession(sessionJson(QStringLiteral("ev\\u0000e"), QStringLiteral("at-2"), QStringLiteral("rt-2")))));
+    EXPECT_EQ(setting(&UserDefaultPreferenceKeys::userName), QString());
+    EXPECT_EQ(setting(&UserDefaultPreferenceKeys::enterpriseName), QStringLiteral("acme"));
+    EXPECT_TRUE(keychainSession()->contains(QStringLiteral("at-2")));
 }

@@ -109,6 +109,7 @@ std::vector<KeyRow> keyTable()
         row<PreferenceKey<QString>>("customEndPoint", &Keys::customEndPoint, "CustomEndPoint", QString()),
         row<PreferenceKey<QString>>("authSession", &Keys::authSession, "AuthSession", QString()),
         row<PreferenceKey<bool>>("isLogin", &Keys::isLogin, "isLogin", false),
+        row<PreferenceKey<bool>>("authSessionRemovalPending", &Keys::authSessionRemovalPending, "AuthSessionRemovalPending", false),
         row<PreferenceKey<bool>>("hideCommonPrecedingSpacesInPromptToCode", &Keys::hideCommonPrecedingSpacesInPromptToCode, "HideCommonPrecedingSpacesInPromptToCode", true),
         row<PreferenceKey<bool>>("wrapCodeInPromptToCode", &Keys::wrapCodeInPromptToCode, "WrapCodeInPromptToCode", true),
         row<PreferenceKey<QList<CustomCommand>>>("customCommands", &Keys::customCommands, "CustomCommands", builtInCommands),
@@ -121,7 +122,7 @@ std::vector<KeyRow> keyTable()
 TEST(UserDefaultPreferenceKeys, EveryMemberHasItsKeyTextAndDefault)
 {
     const std::vector<KeyRow> table = keyTable();
-    ASSERT_EQ(table.size(), 59u);
+    ASSERT_EQ(table.size(), 60u);
     QSet<QString> keyTexts;
     for (const KeyRow &row : table) {
         SCOPED_TRACE(row.member);
@@ -130,7 +131,7 @@ TEST(UserDefaultPreferenceKeys, EveryMemberHasItsKeyTextAndDefault)
         EXPECT_EQ(row.key.startsWith(u"FeatureFlag-"), row.featureFlag);
         keyTexts.insert(row.key);
     }
-    EXPECT_EQ(keyTexts.size(), 58);
+    EXPECT_EQ(keyTexts.size(), 59);
 }
 
 TEST(UserDefaultPreferenceKeys, TwoMembersShareThePresentationModeKeyWithTheirOwnDefaults)
