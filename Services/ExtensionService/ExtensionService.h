@@ -19,9 +19,6 @@
 #include <chrono>
 #include <vector>
 
-// The extension service's side of its protocol, over the process's agent controller, suggestion
-// service and sign-in manager. Each call is a coroutine on the event loop's thread whose values
-// are the reply's arguments; what it throws is answered by the listener.
 // How long the extension service's account calls wait for the keychain: for its answer, and for a
 // read of the stored session the user may be unlocking the keyring for.
 struct KeychainWaits
@@ -30,6 +27,9 @@ struct KeychainWaits
     std::chrono::milliseconds prompt = Keychain::defaultPromptWait;
 };
 
+// The extension service's side of its protocol, over the process's agent controller, suggestion
+// service and sign-in manager. Each call is a coroutine on the event loop's thread whose values
+// are the reply's arguments; what it throws is answered by the listener.
 class ExtensionService
 {
 public:
