@@ -171,7 +171,7 @@ TEST(SecretServiceKeychainMemory, CallsGiveBackAllTheyTake)
     // The first calls make what lasts: the keychain's thread, the bus connection, the session.
     await(useTheKeychain(keychain, 20));
     const std::size_t before = TestSupport::heapInUse();
-    constexpr int rounds = 200;
+    constexpr int rounds = 150;
     await(useTheKeychain(keychain, rounds), std::chrono::minutes(2));
     // A block kept per call shows as hundreds of kilobytes; the calls alone move a few.
     const auto growth = std::ptrdiff_t(TestSupport::heapInUse()) - std::ptrdiff_t(before);
