@@ -89,11 +89,9 @@ QCoro::Task<bool> removeFromKeychain(std::shared_ptr<KeychainType> store)
     try {
         co_await store->remove(sessionKey);
         co_return true;
-    } catch (const Keychain::Error &error) {
-        if (error.isNoSuchItem())
-            co_return true;
-        logKeychainFailure(QStringLiteral("could not remove the signed-in session from the keychain"), error);
     } catch (const std::exception &error) {
+        if (const auto *keychainError = dynamic_cast<const Keychain::Error *>(&error); keychainError && keychainError->isNoSuchItem())
+            co_return true;
         logKeychainFailure(QStringLiteral("could not remove the signed-in session from the keychain"), error);
     }
     co_return false;
