@@ -11,8 +11,6 @@
 #include <Support/AwaitHelpers.h>
 #include <Support/CapturingLogSink.h>
 #include <Support/KeychainStores/FakeKeyChain.h>
-
-#include <QCoro/QCoroFuture>
 #include <Utils/JsonUtils.h>
 
 #include <QCoreApplication>
@@ -21,6 +19,8 @@
 #include <QFuture>
 #include <QPromise>
 #include <QSet>
+
+#include <QCoro/QCoroFuture>
 
 #include <gtest/gtest.h>
 
