@@ -369,48 +369,53 @@ TEST(LaunchAgentManager, RemovingUnloadsAndDeletes)
 
 // Our launchctl: the agent becomes an activation file whose Exec line carries the program as one
 // word, and unloading takes it away.
-TEST(LaunchctlStandIn, LoadWritesTheActivationFileAndUnloadRemovesIt)
+// A launch agent of a label of its own, its property list written, and where our launchctl puts
+// its activation file.
+struct LaunchAgentFiles
 {
+    explicit LaunchAgentFiles(const QString &program)
+    {
+        writeFile(plist, LaunchAgentManager(label, program, QStringLiteral("com.orvanta.navello")).propertyList());
+    }
+
     QTemporaryDir folder;
     const QString label = QStringLiteral("com.orvanta.navello.test.t") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".CommunicationBridge");
-    const LaunchAgentManager manager(label, QStringLiteral("/opt/My Tools/it's here/CommunicationBridge"), QStringLiteral("com.orvanta.navello"));
     const QString plist = folder.filePath(QStringLiteral("agent.plist"));
-    writeFile(plist, manager.propertyList());
     const QString activation = QDir(Platform::dataHome()).filePath(QStringLiteral("dbus-1/services/") + label + QStringLiteral(".service"));
+};
+
+TEST(LaunchctlStandIn, LoadWritesTheActivationFileAndUnloadRemovesIt)
+{
+    const LaunchAgentFiles agent(QStringLiteral("/opt/My Tools/it's here/CommunicationBridge"));
 
     const auto run = [&](const QString &subcommand) {
         QProcess launchctl;
-        launchctl.start(QStringLiteral(LAUNCHCTL_STAND_IN_PATH), {subcommand, plist});
+        launchctl.start(QStringLiteral(LAUNCHCTL_STAND_IN_PATH), {subcommand, agent.plist});
         EXPECT_TRUE(launchctl.waitForFinished());
         EXPECT_EQ(launchctl.exitCode(), 0) << launchctl.readAllStandardOutput().toStdString();
     };
     run(QStringLiteral("load"));
-    EXPECT_EQ(readAll(activation), "[D-BUS Service]\nName=" + label.toUtf8() + "\nExec='/opt/My Tools/it'\"'\"'s here/CommunicationBridge'\n");
+    EXPECT_EQ(readAll(agent.activation), "[D-BUS Service]\nName=" + agent.label.toUtf8() + "\nExec='/opt/My Tools/it'\"'\"'s here/CommunicationBridge'\n");
     run(QStringLiteral("unload"));
-    EXPECT_FALSE(QFile::exists(activation));
+    EXPECT_FALSE(QFile::exists(agent.activation));
 }
 
 // Once the desktop session has ended there is no bus left to tell; removing the file is the whole
 // of an unload then, and a success.
 TEST(LaunchctlStandIn, UnloadWithoutABusRemovesTheFileAndSucceeds)
 {
-    QTemporaryDir folder;
-    const QString label = QStringLiteral("com.orvanta.navello.test.t") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".CommunicationBridge");
-    const LaunchAgentManager manager(label, QStringLiteral("/bin/true"), QStringLiteral("com.orvanta.navello"));
-    const QString plist = folder.filePath(QStringLiteral("agent.plist"));
-    writeFile(plist, manager.propertyList());
-    const QString activation = QDir(Platform::dataHome()).filePath(QStringLiteral("dbus-1/services/") + label + QStringLiteral(".service"));
-    QDir().mkpath(QFileInfo(activation).path());
-    writeFile(activation, "[D-BUS Service]\n");
+    const LaunchAgentFiles agent(QStringLiteral("/bin/true"));
+    QDir().mkpath(QFileInfo(agent.activation).path());
+    writeFile(agent.activation, "[D-BUS Service]\n");
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("no-bus")));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + agent.folder.filePath(QStringLiteral("no-bus")));
     QProcess launchctl;
     launchctl.setProcessEnvironment(environment);
-    launchctl.start(QStringLiteral(LAUNCHCTL_STAND_IN_PATH), {QStringLiteral("unload"), plist});
+    launchctl.start(QStringLiteral(LAUNCHCTL_STAND_IN_PATH), {QStringLiteral("unload"), agent.plist});
     ASSERT_TRUE(launchctl.waitForFinished());
     EXPECT_EQ(launchctl.exitCode(), 0) << launchctl.readAllStandardOutput().toStdString();
-    EXPECT_FALSE(QFile::exists(activation));
+    EXPECT_FALSE(QFile::exists(agent.activation));
 }
 
 TEST(LaunchctlStandIn, RefusesWithAMessageOnStandardOutput)
