@@ -113,6 +113,10 @@ protected:
 
     QStringList errorLines() const { return agent.log->messagesContaining(QStringLiteral("[ERROR]")); }
 
+    // Test programs run side by side under one home, and a manager's start removes the download
+    // it finds there: each test downloads into a home of its own.
+    QTemporaryDir home;
+    TestSupport::ScopedEnvironment homeVariable{{"HOME", QFile::encodeName(home.path())}};
     TestSupport::TemporaryMainBundle mainBundle;
     TestSupport::AgentControllerFixture agent;
     TestSupport::LoopbackHttpServer server;
