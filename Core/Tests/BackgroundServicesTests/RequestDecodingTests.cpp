@@ -1,5 +1,7 @@
 #include "RunningServices.h"
 
+#include <SuggestionBasic/Modification.h>
+#include <XPCShared/UpdatedContent.h>
 #include <XPCShared/XPCCommunicationBridge.h>
 #include <XPCShared/XPCProtocol.h>
 
@@ -8,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <Support/NamedRow.h>
+#include <Support/QtPrinters.h>
 
 namespace {
 
@@ -73,5 +76,38 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodingCase{"EditorContentForPrefetchWithANulBehind", QStringLiteral("prefetchRealtimeSuggestionsWithEditorContent"),
                                  {editorContentFollowedBy(QByteArray("\0", 1))}}),
     TestSupport::RowName());
+
+// A file that starts with a byte order mark keeps it: the line the suggestion leaves alone comes
+// back as it was sent, and the modifications turn the lines sent into the content answered.
+TEST(RequestDecoding, AFileThatStartsWithAByteOrderMarkKeepsIt)
+{
+    using Json = RunningServices::Json;
+    const Json completion{{"insertText", "value = 1"}, {"id", "c-1"}, {"range", {{"start", {{"line", 1}, {"character", 4}}}, {"end", {{"line", 1}, {"character", 4}}}}}};
+    RunningServices services(QStringLiteral("external-link-v2"),
+                             Json{{"methods", {{"ferrowin/stream-completions", {{"result", {{"prompt", ""}, {"launguageId", "swift"}, {"completions", {completion}}}}}}}}});
+    const QString mark(QChar(0xFEFF));
+    EditorContent content;
+    content.lines = {mark + QStringLiteral("import A\n"), QStringLiteral("let \n")};
+    content.content = content.lines.join(QString());
+    content.uti = QStringLiteral("public.swift-source");
+    content.cursorPosition = Position{1, 4};
+    content.tabSize = 4;
+    content.indentSize = 4;
+
+    const std::optional<UpdatedContent> updated = await(services.client->getSuggestedCode(content));
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(updated->content, mark + QStringLiteral("import A\nlet value = 1\n"));
+    EXPECT_EQ(Modification::applying(content.lines, updated->modifications).join(QString()), updated->content);
+}
+
+TEST(RequestDecoding, ANicknameThatStartsWithAByteOrderMarkIsStoredAsGiven)
+{
+    RunningServices services;
+    RunningServices::Json session = RunningServices::Json::parse(storedSession().toStdString());
+    session["nickname"] = "\xEF\xBB\xBFnick";
+    EXPECT_TRUE(await(services.client->setAccount(QString::fromStdString(session.dump()), false)));
+    const RunningServices::Json account = RunningServices::Json::parse(await(services.client->getAccount()).toStdString());
+    EXPECT_EQ(account.value("nickname", std::string()), "\xEF\xBB\xBFnick");
+}
 
 } // namespace

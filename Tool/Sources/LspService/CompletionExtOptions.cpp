@@ -18,7 +18,7 @@ std::map<QString, bool> languageSwitches(const nlohmann::json &json)
 {
     std::map<QString, bool> languages;
     for (const auto &[language, disabled] : json.get<std::map<std::string, bool>>())
-        languages.emplace(QString::fromStdString(language), disabled);
+        languages.emplace(textOfUtf8(language), disabled);
     return languages;
 }
 

@@ -2,6 +2,8 @@
 
 #include "PathExtension.h"
 
+#include <Utils/JsonSupport.h>
+
 #include <QHash>
 #include <QHashFunctions>
 #include <QStringView>
@@ -183,5 +185,5 @@ void to_json(nlohmann::json &json, const CodeLanguage &language)
 
 void from_json(const nlohmann::json &json, CodeLanguage &language)
 {
-    language = CodeLanguage::fromRawValue(QString::fromStdString(json.get<std::string>()));
+    language = CodeLanguage::fromRawValue(json.get<QString>());
 }

@@ -19,7 +19,7 @@ template<>
 struct adl_serializer<QString>
 {
     static void to_json(json &j, const QString &value) { j = utf8String(value); }
-    static void from_json(const json &j, QString &value) { value = QString::fromStdString(j.get<std::string>()); }
+    static void from_json(const json &j, QString &value) { value = textOfUtf8(j.get<std::string>()); }
 };
 
 template<typename T>

@@ -3,6 +3,7 @@
 #include <Platform/WideVectors.h>
 
 #include <QByteArray>
+#include <QStringDecoder>
 
 namespace {
 
@@ -27,4 +28,10 @@ std::string utf8String(QStringView text)
         return bytes;
     const QByteArray utf8 = text.toUtf8();
     return std::string(utf8.constData(), std::size_t(utf8.size()));
+}
+
+QString textOfUtf8(std::string_view bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }

@@ -1,4 +1,7 @@
+#include <Support/QtPrinters.h>
+
 #include <Utils/CustomSimpleError.h>
+#include <Utils/JsonTextParser.h>
 #include <Utils/JsonUtils.h>
 
 #include <gtest/gtest.h>
@@ -71,6 +74,26 @@ TEST(JsonUtils, FailuresPrintOneLineWithoutEchoingTheInput)
         EXPECT_EQ(printed, c.line);
         EXPECT_EQ(printed.find("secret"), std::string::npos);
     }
+}
+
+// A text read from JSON keeps every character, a byte order mark at its start too (Qt's UTF-8
+// reader takes one there for the encoding's marker and drops it), whichever reader read it.
+TEST(JsonSupport, DecodedTextsKeepALeadingByteOrderMark)
+{
+    const QString mark(QChar(0xFEFF));
+    const QStringList texts{mark + "nick", mark, mark + mark + "nick", "ni" + mark + "ck"};
+    const std::string documents[] = {
+        R"(["\ufeffnick","\ufeff","\ufeff\ufeffnick","ni\ufeffck"])",
+        "[\"\xEF\xBB\xBF" "nick\",\"\xEF\xBB\xBF\",\"\xEF\xBB\xBF\xEF\xBB\xBF" "nick\",\"ni\xEF\xBB\xBF" "ck\"]",
+    };
+    for (const std::string &document : documents) {
+        SCOPED_TRACE(document);
+        EXPECT_EQ(nlohmann::json::parse(document).get<QStringList>(), texts);
+        EXPECT_EQ(JsonTextParser::parse(QByteArrayView(document.data(), qsizetype(document.size()))).get<QStringList>(), texts);
+    }
+    const std::optional<Account> account = JsonUtils::jsonToObject<Account>(mark + R"({"name":"\ufeffnick"})");
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->name, mark + "nick");
 }
 
 TEST(JsonUtils, EncodingFailurePrintsItsLine)
