@@ -27,6 +27,24 @@ QCoro::Task<QDBusMessage> rawCall(QString service, QString method, QVariantList 
     co_return co_await pending;
 }
 
+// The extension service's answer to a raw call, the service started through the bridge.
+QDBusMessage answerOf(const QString &method, const QVariantList &arguments)
+{
+    XPCCommunicationBridge bridge(Logger::client());
+    const std::optional<XPCListenerEndpoint> endpoint = await(bridge.launchExtensionServiceIfNeeded());
+    if (!endpoint) {
+        ADD_FAILURE() << "the bridge named no extension service";
+        return QDBusMessage();
+    }
+    return await(rawCall(endpoint->uniqueName, method, arguments));
+}
+
+// All that an error answer says: its message and its arguments.
+QByteArray textOf(const QDBusMessage &reply)
+{
+    return reply.errorMessage().toUtf8() + QVariant(reply.arguments()).toString().toUtf8();
+}
+
 struct DecodingCase
 {
     const char *name;
@@ -45,15 +63,11 @@ class ServiceRefusesBytes : public testing::TestWithParam<DecodingCase>
 TEST_P(ServiceRefusesBytes, AndItsErrorQuotesNone)
 {
     RunningServices services;
-    XPCCommunicationBridge bridge(Logger::client());
-    const std::optional<XPCListenerEndpoint> endpoint = await(bridge.launchExtensionServiceIfNeeded());
-    ASSERT_TRUE(endpoint);
-
-    const QDBusMessage reply = await(rawCall(endpoint->uniqueName, GetParam().method, GetParam().arguments));
+    const QDBusMessage reply = answerOf(GetParam().method, GetParam().arguments);
     ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage) << reply.arguments().value(0).toByteArray().toStdString();
-    const std::string text = reply.errorMessage().toStdString() + QVariant(reply.arguments()).toString().toStdString();
-    EXPECT_EQ(text.find("SECRET"), std::string::npos) << text;
-    EXPECT_EQ(text.find("tru"), std::string::npos) << text;
+    const QByteArray text = textOf(reply);
+    EXPECT_FALSE(text.contains("SECRET")) << text.toStdString();
+    EXPECT_FALSE(text.contains("tru")) << text.toStdString();
     // Refused before the agent hears of it.
     EXPECT_TRUE(services.agent.receivedMessages("textDocument/didOpen").empty());
 }
@@ -75,6 +89,90 @@ INSTANTIATE_TEST_SUITE_P(
                                  {editorContentFollowedBy(QByteArray("\0SECRET", 7))}},
                     DecodingCase{"EditorContentForPrefetchWithANulBehind", QStringLiteral("prefetchRealtimeSuggestionsWithEditorContent"),
                                  {editorContentFollowedBy(QByteArray("\0", 1))}}),
+    TestSupport::RowName());
+
+// The editor content of a small file, with the member `key` written as `value` (bytes that need
+// not be JSON) or, for no value, left out.
+QByteArray editorContentWith(const char *key, const QByteArray &value)
+{
+    EditorContent content;
+    content.lines = {QStringLiteral("let a = 1\n")};
+    content.content = content.lines.join(QString());
+    content.selections = {EditorContent::Selection()};
+    nlohmann::json json = content;
+    if (value.isEmpty()) {
+        json.erase(key);
+        return QByteArray::fromStdString(json.dump());
+    }
+    static const QByteArray placeholder = R"("@")";
+    json[key] = "@";
+    return QByteArray::fromStdString(json.dump()).replace(placeholder, value);
+}
+
+struct FaultCase
+{
+    const char *name;
+    QByteArray body;
+    std::string description;
+    QByteArray distinctive;
+};
+
+// A fault in the value of `key`, `faultOffset` bytes into it; the description's %1 is the byte
+// of the fault in the whole body, counted from 1.
+FaultCase memberFault(const char *name, const char *key, const QByteArray &value, qsizetype faultOffset, const char *description,
+                      const QByteArray &distinctive)
+{
+    const QByteArray body = editorContentWith(key, value);
+    return {name, body, QString::fromUtf8(description).arg(body.indexOf(value) + 1 + faultOffset).toStdString(), distinctive};
+}
+
+class DecodingFault : public testing::TestWithParam<FaultCase>
+{
+};
+
+// Every kind of decoding error that a caller's editor content can meet is answered with its kind
+// and number, the byte of the fault and, for a value that does not fit the record, its key path;
+// and with nothing of the caller's data.
+TEST_P(DecodingFault, IsNamedByKindByteAndKeyPathWithoutTheCallersData)
+{
+    RunningServices services;
+    const QDBusMessage reply = answerOf(QStringLiteral("getSuggestedCodeWithEditorContent"), {GetParam().body});
+    ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(reply.errorMessage().toStdString(), "The data could not be decoded: " + GetParam().description + ".");
+    const QByteArray text = textOf(reply);
+    EXPECT_FALSE(text.contains(GetParam().distinctive)) << text.left(300).toStdString();
+    EXPECT_LT(text.size(), 400);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecodingFault,
+    testing::Values(
+        memberFault("Syntax", "uti", "SECRET", 0, "parse error 101 at byte %1: syntax error while parsing value - invalid literal", "SECRET"),
+        memberFault("InvalidUtf8", "content", "\"SECRET\xFF\"", 7,
+                    "parse error 101 at byte %1: syntax error while parsing value - invalid string: ill-formed UTF-8 byte", "SECRET"),
+        memberFault("BadUnicodeEscape", "content", R"("SECRET\u12")", 11,
+                    "parse error 101 at byte %1: syntax error while parsing value - invalid string: '\\u' must be followed by 4 hex digits",
+                    "SECRET"),
+        memberFault("UnpairedSurrogate", "content", R"("SECRET\ud800")", 13,
+                    "parse error 101 at byte %1: syntax error while parsing value - invalid string: surrogate U+D800..U+DBFF must be "
+                    "followed by U+DC00..U+DFFF",
+                    "SECRET"),
+        memberFault("NumberOverflow", "cursorOffset", "987654321987e99999", 0, "out of range 406 at byte %1: number overflow",
+                    "987654321987"),
+        memberFault("NumberOf200000Digits", "cursorOffset", "98765" + QByteArray(200000, '9'), 0,
+                    "out of range 406 at byte %1: number overflow", "98765"),
+        memberFault("IntegerBeyond64Bits", "tabSize", "98765432109876543210", 0,
+                    "out of range 406 at byte %1, key path /tabSize: number does not fit in 64 signed bits", "98765432109876543210"),
+        memberFault("WrongType", "usesTabsForIndentation", R"("SECRET")", 0,
+                    "type error 302 at byte %1, key path /usesTabsForIndentation: type must be boolean, but is string", "SECRET"),
+        memberFault("WrongTypeInAList", "lines", R"(["SECRET", 98765])", 11, "type error 302 at byte %1, key path /lines/1: type must be string, but is number",
+                    "98765"),
+        memberFault("WrongTypeInARecord", "cursorPosition", R"({"line":"SECRET","character":0})", 8,
+                    "type error 302 at byte %1, key path /cursorPosition/line: type must be an integer, but is string", "SECRET"),
+        memberFault("MissingKeyInARecord", "selections", R"([{"start":{"line":0,"character":0},"SECRET":1}])", 1,
+                    "out of range 403 at byte %1, key path /selections/0: key 'end' not found", "SECRET"),
+        FaultCase{"MissingKey", editorContentWith("uti", QByteArray()), "out of range 403 at byte 1: key 'uti' not found", "let a"},
+        FaultCase{"NotAnObject", R"(["SECRET"])", "type error 304 at byte 1: cannot use at() with array", "SECRET"}),
     TestSupport::RowName());
 
 // A file that starts with a byte order mark keeps it: the line the suggestion leaves alone comes

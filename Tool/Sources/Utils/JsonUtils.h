@@ -3,6 +3,7 @@
 #include "JsonSupport.h"
 #include "StandardOutput.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -27,7 +28,8 @@ public:
         try {
             return nlohmann::json::parse(*bytes).get<T>();
         } catch (const std::exception &error) {
-            StandardOutput::printLine(QStringLiteral("Failed to decode JSON to object: ") + describe(error));
+            StandardOutput::printLine(QStringLiteral("Failed to decode JSON to object: ")
+                                      + describe(error, QByteArrayView(bytes->data(), qsizetype(bytes->size()))));
             return std::nullopt;
         }
     }
@@ -44,8 +46,12 @@ public:
         }
     }
 
-    // A description of a JSON error that names its kind and position but no input bytes.
+    // A JSON error in words that name its kind and number ("type error 302"), the byte of the
+    // fault (counted from 1) and the key path of the value at fault where known, and nlohmann's
+    // reason up to where it would quote the input: never a value of the input. Without the text
+    // that was read, a decoding error names no byte. Errors of our own decoders keep their words.
     static QString describe(const std::exception &error);
+    static QString describe(const std::exception &error, QByteArrayView text);
 
 private:
     static std::optional<std::string> utf8(const QString &text);

@@ -8,7 +8,7 @@ nlohmann::json JsonBody::parse(QByteArrayView body)
     try {
         value = nlohmann::json::parse(body.begin(), body.end());
     } catch (const nlohmann::json::exception &error) {
-        throw refusal(JsonUtils::describe(error));
+        throw refusal(JsonUtils::describe(error, body));
     }
     // nlohmann's reader takes a NUL byte for the end of the text, even within the given range.
     // Inside a string it is refused, so a value that was read has the first NUL right behind it.

@@ -10,8 +10,8 @@
 
 // The JSON value a message carries in its bytes. Every byte belongs to the value, so nothing can
 // ride along behind it. A body that is no JSON, or not of the type asked for, throws
-// std::invalid_argument, whose text names the fault and its byte offset but never quotes the body:
-// it is a caller's data, often the user's code.
+// std::invalid_argument, whose text names the fault's kind, byte and key path but never quotes the
+// body: it is a caller's data, often the user's code.
 class JsonBody
 {
 public:
@@ -26,7 +26,7 @@ public:
         try {
             return value.get<T>();
         } catch (const nlohmann::json::exception &error) {
-            throw refusal(JsonUtils::describe(error));
+            throw refusal(JsonUtils::describe(error, body));
         }
     }
 

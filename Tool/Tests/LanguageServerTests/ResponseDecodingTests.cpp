@@ -109,3 +109,20 @@ TEST_F(SessionTest, TheWholeTypedResponseComesBackUnwrappedAndUnlogged)
     EXPECT_EQ(response.id, JSONId(1));
     EXPECT_EQ(std::get<JSONRPCResponseError>(response.content), JSONRPCResponseError(7, "no"));
 }
+
+// An answer that does not fit the record is refused with the fault's kind, byte and key path in
+// the answer as the session read it, and none of the answer's values.
+TEST_F(SessionTest, AnAnswerThatDoesNotFitTheRecordIsNamedByTheFaultsPlace)
+{
+    auto call = session->response<Greeting>("ferrowin/greet", json::object());
+    waitForWritten(1);
+    const QByteArray answer = R"({"jsonrpc":"2.0","id":1,"result":{"text":987654}})";
+    agent.send(answer);
+    try {
+        TestSupport::await(std::move(call));
+        ADD_FAILURE() << "decoded";
+    } catch (const JSONCodingError &error) {
+        EXPECT_EQ(std::string(error.what()), "decoding failed: type error 302 at byte " + std::to_string(answer.indexOf("987654") + 1)
+                                                 + ", key path /result/text: type must be string, but is number");
+    }
+}

@@ -43,14 +43,14 @@ TEST(Modification, DecodingErrors)
         const char *description;
     };
     const Case cases[] = {
-        {"{}", "Invalid number of keys found, expected one."},
-        {R"({"deleted": {"_0": [0, 1]}, "inserted": {"_0": 0, "_1": []}})", "Invalid number of keys found, expected one."},
-        {R"({"deleted": {"_0": [2, 1]}})", "Cannot make a closed range whose lower bound is above its upper bound"},
-        {R"({"deleted": {"_0": [1]}})", "array index 1 is out of range"},
-        {R"({"deleted": {"_0": [1, 2.5]}})", "type must be an integer, but is number"},
-        {R"({"deleted": {}})", "key '_0' not found"},
-        {R"({"inserted": {"_0": 1}})", "key '_1' not found"},
-        {R"({"inserted": {"_0": 1, "_1": [2]}})", "type must be string, but is number"},
+        {"{}", "type error 302: Invalid number of keys found, expected one."},
+        {R"({"deleted": {"_0": [0, 1]}, "inserted": {"_0": 0, "_1": []}})", "type error 302: Invalid number of keys found, expected one."},
+        {R"({"deleted": {"_0": [2, 1]}})", "other error 501, key path /deleted/_0: Cannot make a closed range whose lower bound is above its upper bound"},
+        {R"({"deleted": {"_0": [1]}})", "out of range 401, key path /deleted/_0: array index 1 is out of range"},
+        {R"({"deleted": {"_0": [1, 2.5]}})", "type error 302, key path /deleted/_0/1: type must be an integer, but is number"},
+        {R"({"deleted": {}})", "out of range 403, key path /deleted: key '_0' not found"},
+        {R"({"inserted": {"_0": 1}})", "out of range 403, key path /inserted: key '_1' not found"},
+        {R"({"inserted": {"_0": 1, "_1": [2]}})", "type error 302, key path /inserted/_1/0: type must be string, but is number"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.json);

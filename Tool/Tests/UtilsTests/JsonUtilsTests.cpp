@@ -1,3 +1,4 @@
+#include <Support/NamedRow.h>
 #include <Support/QtPrinters.h>
 
 #include <Utils/CustomSimpleError.h>
@@ -5,6 +6,10 @@
 #include <Utils/JsonUtils.h>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -34,6 +39,15 @@ std::string printedBy(Call call)
     return testing::internal::GetCapturedStdout();
 }
 
+struct DecodingFailure
+{
+    const char *name;
+    QString input;
+    std::string line;
+};
+
+using TestSupport::PrintTo;
+
 } // namespace
 
 TEST(JsonUtils, DecodesAndEncodesRecords)
@@ -52,28 +66,63 @@ TEST(JsonUtils, DecodesAndEncodesRecords)
     EXPECT_EQ(nlohmann::json::parse(pretty->toStdString()), nlohmann::json::parse(R"({"name":"a","token":"t"})"));
 }
 
-TEST(JsonUtils, FailuresPrintOneLineWithoutEchoingTheInput)
+class JsonUtilsDecodingFailure : public testing::TestWithParam<DecodingFailure>
 {
-    struct Case
-    {
-        QString input;
-        std::string line;
+};
+
+// The line names the error's kind and number, the byte of the fault (counted from 1, as
+// nlohmann's reader counts) and, for a value that does not fit the record, its key path; but
+// nothing the text holds: no "SECRET", no digit of a number.
+TEST_P(JsonUtilsDecodingFailure, PrintsOneLineWithoutEchoingTheInput)
+{
+    std::optional<QList<Account>> accounts;
+    const std::string printed = printedBy([&] { accounts = JsonUtils::jsonToObject<QList<Account>>(GetParam().input); });
+    EXPECT_FALSE(accounts);
+    EXPECT_EQ(printed, GetParam().line);
+    EXPECT_EQ(printed.find("SECRET"), std::string::npos);
+    EXPECT_EQ(printed.find("987"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonUtilsDecodingFailure,
+    testing::Values(
+        DecodingFailure{"Empty", "", "Failed to decode JSON to object: parse error 101 at byte 1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal\n"},
+        DecodingFailure{"CutShort", R"([{"name":"x","token":"SECRET-1")",
+                        "Failed to decode JSON to object: parse error 101 at byte 32: syntax error while parsing object - unexpected end of input; expected '}'\n"},
+        DecodingFailure{"InvalidLiteral", R"([{"name":SECRET}])",
+                        "Failed to decode JSON to object: parse error 101 at byte 10: syntax error while parsing value - invalid literal\n"},
+        DecodingFailure{"BadUnicodeEscape", R"([{"name":"SECRET\u12"}])",
+                        "Failed to decode JSON to object: parse error 101 at byte 21: syntax error while parsing value - invalid string: '\\u' must be followed by 4 hex digits\n"},
+        DecodingFailure{"UnpairedSurrogate", R"([{"name":"SECRET\ud800"}])",
+                        "Failed to decode JSON to object: parse error 101 at byte 23: syntax error while parsing value - invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF\n"},
+        DecodingFailure{"ControlCharacter", "[{\"name\":\"SECRET\n\"}]",
+                        "Failed to decode JSON to object: parse error 101 at byte 17: syntax error while parsing value - invalid string: control character U+000A (LF) must be escaped to \\u000A or \\n\n"},
+        DecodingFailure{"NumberOverflow", R"([{"name":"x","extra":987654321987e99999}])",
+                        "Failed to decode JSON to object: out of range 406 at byte 22: number overflow\n"},
+        DecodingFailure{"NumberOf200000Digits", R"([{"name":"x","extra":)" + QString(200000, u'9').replace(0, 3, QStringLiteral("987")) + "}]",
+                        "Failed to decode JSON to object: out of range 406 at byte 22: number overflow\n"},
+        DecodingFailure{"WrongType", R"([{"name":"a"},{"name":987}])",
+                        "Failed to decode JSON to object: type error 302 at byte 23, key path /1/name: type must be string, but is number\n"},
+        DecodingFailure{"LastOfRepeatedKeys", R"([{"name":"SECRET","name":987}])",
+                        "Failed to decode JSON to object: type error 302 at byte 26, key path /0/name: type must be string, but is number\n"},
+        DecodingFailure{"ByteOrderMarkBefore", QString(QChar(0xFEFF)) + R"([{"name":987}])",
+                        "Failed to decode JSON to object: type error 302 at byte 13, key path /0/name: type must be string, but is number\n"},
+        DecodingFailure{"ArrayForRecord", R"([["SECRET-1"]])", "Failed to decode JSON to object: type error 304 at byte 2, key path /0: cannot use at() with array\n"},
+        DecodingFailure{"MissingKey", R"([{"token":"SECRET-1"}])", "Failed to decode JSON to object: out of range 403 at byte 2, key path /0: key 'name' not found\n"},
+        DecodingFailure{"ObjectForList", R"({"name":"SECRET"})", "Failed to decode JSON to object: type error 302 at byte 1: type must be array, but is object\n"},
+        DecodingFailure{"InvalidText", QString(QChar(0xD800)) + "SECRET", "Invalid JSON string\n"}),
+    TestSupport::RowName());
+
+// A key path is a JSON pointer, and is read right where a key of a map holds ") ", the words
+// that end the path in nlohmann's text.
+TEST(JsonUtils, KeyPathsAreJsonPointersEvenWhereAKeyHoldsTheirEnd)
+{
+    const std::pair<QString, std::string> cases[] = {
+        {R"({"a":"x","a) b":5})", "Failed to decode JSON to object: type error 302 at byte 17, key path /a) b: type must be string, but is number\n"},
+        {R"({"a/~":5})", "Failed to decode JSON to object: type error 302 at byte 8, key path /a~1~0: type must be string, but is number\n"},
     };
-    const Case cases[] = {
-        {"", "Failed to decode JSON to object: parse error 101 at byte 1\n"},
-        {R"({"name":"x","token":"secret-token-123")", "Failed to decode JSON to object: parse error 101 at byte 39\n"},
-        {R"(["secret-token-123"])", "Failed to decode JSON to object: cannot use at() with array\n"},
-        {R"({"token":"secret-token-123"})", "Failed to decode JSON to object: key 'name' not found\n"},
-        {R"({"name":5})", "Failed to decode JSON to object: type must be string, but is number\n"},
-        {QString(QChar(0xD800)) + "secret-token-123", "Invalid JSON string\n"},
-    };
-    for (const Case &c : cases) {
-        std::optional<Account> account;
-        const std::string printed = printedBy([&] { account = JsonUtils::jsonToObject<Account>(c.input); });
-        EXPECT_FALSE(account) << c.line;
-        EXPECT_EQ(printed, c.line);
-        EXPECT_EQ(printed.find("secret"), std::string::npos);
-    }
+    for (const auto &[input, line] : cases)
+        EXPECT_EQ(printedBy([&] { EXPECT_FALSE((JsonUtils::jsonToObject<std::map<std::string, QString>>(input))); }), line);
 }
 
 // A text read from JSON keeps every character, a byte order mark at its start too (Qt's UTF-8
@@ -102,7 +151,7 @@ TEST(JsonUtils, EncodingFailurePrintsItsLine)
     std::optional<QString> text;
     const std::string printed = printedBy([&] { text = JsonUtils::objectToJson(invalidText); });
     EXPECT_FALSE(text);
-    EXPECT_EQ(printed, "Failed to encode object to JSON: type error 316: text is not valid UTF-8\n");
+    EXPECT_EQ(printed, "Failed to encode object to JSON: type error 316: invalid UTF-8 byte at index 0\n");
 }
 
 TEST(CustomSimpleError, CarriesItsMessageAsDescription)

@@ -73,7 +73,7 @@ class JsonBodyRefusal : public testing::TestWithParam<OffsetCase>
 {
 };
 
-TEST_P(JsonBodyRefusal, NamesTheFaultByItsByteOffset)
+TEST_P(JsonBodyRefusal, NamesTheFaultByItsByteAndKeyPath)
 {
     try {
         JsonBody::parse(GetParam().body);
@@ -85,8 +85,11 @@ TEST_P(JsonBodyRefusal, NamesTheFaultByItsByteOffset)
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonBodyRefusal,
                          testing::Values(OffsetCase{"NulBehindTheValue", QByteArray("[1] \0x", 6), "bytes follow the value at byte 4"},
-                                         OffsetCase{"NulInsideAText", QByteArray("[\"a\0\"]", 6), "parse error 101 at byte 4"},
-                                         OffsetCase{"CutShort", QByteArray(R"({"a":tru)"), "parse error 101 at byte 9"}),
+                                         OffsetCase{"NulInsideAText", QByteArray("[\"a\0\"]", 6),
+                                                    "parse error 101 at byte 4: syntax error while parsing value - invalid string: "
+                                                    "control character U+0000 (NUL) must be escaped to \\u0000"},
+                                         OffsetCase{"CutShort", QByteArray(R"({"a":tru)"),
+                                                    "parse error 101 at byte 9: syntax error while parsing value - invalid literal"}),
                          TestSupport::RowName());
 
 TEST(JsonBody, ReadsAValueWithWhitespaceAroundAndDecodesItsType)

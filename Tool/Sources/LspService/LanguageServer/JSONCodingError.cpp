@@ -13,3 +13,8 @@ JSONCodingError JSONCodingError::from(Kind kind, const std::exception &error)
 {
     return JSONCodingError(kind, JsonUtils::describe(error));
 }
+
+JSONCodingError JSONCodingError::from(Kind kind, const std::exception &error, QByteArrayView text)
+{
+    return JSONCodingError(kind, JsonUtils::describe(error, text));
+}

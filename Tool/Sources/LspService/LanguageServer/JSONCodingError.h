@@ -2,6 +2,7 @@
 
 #include "AgentLinkError.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 // The JSON decoder's or encoder's error: bytes that are not JSON, a value of the wrong shape for
@@ -13,8 +14,10 @@ public:
     enum class Kind { decoding, encoding };
 
     JSONCodingError(Kind kind, const QString &description);
-    // Describes one of nlohmann's exceptions (or any other) without quoting input.
+    // Describes one of nlohmann's exceptions (or any other) without quoting input; with the text
+    // that was read, the description names the byte of the fault as well.
     static JSONCodingError from(Kind kind, const std::exception &error);
+    static JSONCodingError from(Kind kind, const std::exception &error, QByteArrayView text);
 
     Kind kind() const { return kind_; }
 

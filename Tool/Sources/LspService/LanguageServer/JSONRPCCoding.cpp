@@ -344,6 +344,6 @@ nlohmann::json JSONRPCCoding::parse(const QByteArray &data)
     try {
         return JsonTextParser::parse(data);
     } catch (const nlohmann::json::exception &error) {
-        throw JSONCodingError::from(JSONCodingError::Kind::decoding, error);
+        throw JSONCodingError::from(JSONCodingError::Kind::decoding, error, data);
     }
 }

@@ -29,14 +29,14 @@ JSONRPCMessage::Value classify(const nlohmann::json &message)
                           params == message.end() ? std::nullopt : std::optional(*params)};
 }
 
-JSONRPCMessage::Value classifyObject(const nlohmann::json &message)
+JSONRPCMessage::Value classifyObject(const nlohmann::json &message, QByteArrayView data)
 {
     try {
         if (!message.is_object())
             throw nlohmann::json::type_error::create(302, "a message must be an object", &message);
         return classify(message);
     } catch (const nlohmann::json::exception &error) {
-        throw JSONCodingError::from(JSONCodingError::Kind::decoding, error);
+        throw JSONCodingError::from(JSONCodingError::Kind::decoding, error, data);
     }
 }
 
@@ -60,13 +60,13 @@ std::optional<JSONId> answeredRequest(const nlohmann::json &message)
 
 JSONRPCMessage::Value JSONRPCMessage::decode(const QByteArray &data)
 {
-    return decode(JSONRPCCoding::parse(data));
+    return decode(JSONRPCCoding::parse(data), data);
 }
 
-JSONRPCMessage::Value JSONRPCMessage::decode(const nlohmann::json &message)
+JSONRPCMessage::Value JSONRPCMessage::decode(const nlohmann::json &message, QByteArrayView data)
 {
     try {
-        return classifyObject(message);
+        return classifyObject(message, data);
     } catch (const AgentLinkError &) {
         // Its caller waits for an answer with that id and nothing else would end the wait.
         std::optional<JSONId> id = answeredRequest(message);

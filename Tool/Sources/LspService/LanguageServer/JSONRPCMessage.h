@@ -57,8 +57,8 @@ public:
     // Anything else fails with a JSONCodingError, except an object without "method" whose "id"
     // is a number or a text: that is a FailedResponse carrying the error.
     static Value decode(const QByteArray &data);
-    // The same, for a message already parsed.
-    static Value decode(const nlohmann::json &message);
+    // The same, for a message already parsed from data.
+    static Value decode(const nlohmann::json &message, QByteArrayView data);
 
     // Throws unless the message's "jsonrpc" is the text "2.0": JSONRPCProtocolError::unsupportedVersion
     // for other text, nlohmann's exception when it is missing or not text.

@@ -26,10 +26,10 @@ struct JSONRPCResponse
     // With both, a null "error" gives the record, a null "result" the error object, and two
     // non-null members JSONRPCProtocolError::malformedMessage. A missing or mistyped member (a
     // null "result" for a record included) fails with JSONCodingError(decoding).
-    static JSONRPCResponse decode(const QByteArray &data) { return decode(JSONRPCCoding::parse(data)); }
+    static JSONRPCResponse decode(const QByteArray &data) { return decode(JSONRPCCoding::parse(data), data); }
 
-    // The same, from the message already parsed; the result is moved out of it.
-    static JSONRPCResponse decode(nlohmann::json message)
+    // The same, from the message already parsed from data; the result is moved out of it.
+    static JSONRPCResponse decode(nlohmann::json message, QByteArrayView data)
     {
         try {
             JSONRPCMessage::requireVersion(message);
@@ -49,7 +49,7 @@ struct JSONRPCResponse
             else
                 return {std::move(id), resultValue.template get<Result>()};
         } catch (const nlohmann::json::exception &failure) {
-            throw JSONCodingError::from(JSONCodingError::Kind::decoding, failure);
+            throw JSONCodingError::from(JSONCodingError::Kind::decoding, failure, data);
         }
     }
 };

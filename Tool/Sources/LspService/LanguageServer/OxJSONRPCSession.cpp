@@ -231,7 +231,7 @@ QCoro::Task<void> OxJSONRPCSession::readChannel(std::weak_ptr<OxJSONRPCSession> 
 void OxJSONRPCSession::handleData(const QByteArray &data)
 {
     nlohmann::json parsed = JSONRPCCoding::parse(data);
-    JSONRPCMessage::Value message = JSONRPCMessage::decode(parsed);
+    JSONRPCMessage::Value message = JSONRPCMessage::decode(parsed, data);
     if (auto *notification = std::get_if<JSONRPCNotification>(&message)) {
         events_->yield(SessionEvent{SessionEvent::Notification{std::move(*notification), data}});
     } else if (auto *request = std::get_if<JSONRPCRequest>(&message)) {

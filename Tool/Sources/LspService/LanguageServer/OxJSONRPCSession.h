@@ -179,14 +179,14 @@ private:
     static QCoro::Task<JSONRPCResponse<Result>> typedResponse(QCoro::Task<UntypedResponse> request)
     {
         UntypedResponse received = co_await std::move(request);
-        co_return JSONRPCResponse<Result>::decode(std::move(received.message));
+        co_return JSONRPCResponse<Result>::decode(std::move(received.message), received.data);
     }
 
     template<typename Result>
     static QCoro::Task<Result> typedResult(QCoro::Task<UntypedResponse> request)
     {
         UntypedResponse received = co_await std::move(request);
-        JSONRPCResponse<Result> response = JSONRPCResponse<Result>::decode(std::move(received.message));
+        JSONRPCResponse<Result> response = JSONRPCResponse<Result>::decode(std::move(received.message), received.data);
         if (const auto *error = std::get_if<JSONRPCResponseError>(&response.content))
             throw *error;
         Result result = std::get<Result>(std::move(response.content));
