@@ -32,7 +32,8 @@ QString kindOf(const Json::exception &error)
 
 // nlohmann's words up to where they start quoting the input, for the errors whose words do:
 // every parse error of a text names the token read last, a number too large for a double is
-// quoted whole (it may have 200 000 digits), and text that is no UTF-8 shows its byte.
+// quoted whole (it may have 200 000 digits), text that is no UTF-8 shows its byte, and a failed
+// patch shows the operation.
 std::string_view withoutQuotedInput(const Json::exception &error, std::string_view words)
 {
     std::string_view quoteStart;
@@ -42,6 +43,8 @@ std::string_view withoutQuotedInput(const Json::exception &error, std::string_vi
         quoteStart = " parsing '";
     else if (error.id == 316)
         quoteStart = ": 0x";
+    else if (error.id == 501)
+        quoteStart = ": ";
     return quoteStart.empty() ? words : words.substr(0, words.find(quoteStart));
 }
 

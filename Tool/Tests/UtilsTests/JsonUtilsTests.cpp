@@ -125,6 +125,24 @@ TEST(JsonUtils, KeyPathsAreJsonPointersEvenWhereAKeyHoldsTheirEnd)
         EXPECT_EQ(printedBy([&] { EXPECT_FALSE((JsonUtils::jsonToObject<std::map<std::string, QString>>(input))); }), line);
 }
 
+// The kinds that no decoding meets are named too, and quote nothing either.
+TEST(JsonUtils, ErrorsOfTheOtherKindsAreNamedByKind)
+{
+    nlohmann::json value = {{"token", "SECRET"}};
+    try {
+        value.erase(nlohmann::json::array().begin());
+        ADD_FAILURE() << "an iterator of another value was taken";
+    } catch (const std::exception &error) {
+        EXPECT_EQ(JsonUtils::describe(error), QStringLiteral("invalid iterator 202: iterator does not fit current value"));
+    }
+    try {
+        value.patch(nlohmann::json::parse(R"([{"op":"test","path":"/token","value":"SECRET-2"}])"));
+        ADD_FAILURE() << "a failing test was patched";
+    } catch (const std::exception &error) {
+        EXPECT_EQ(JsonUtils::describe(error), QStringLiteral("other error 501, key path /0: unsuccessful"));
+    }
+}
+
 // A text read from JSON keeps every character, a byte order mark at its start too (Qt's UTF-8
 // reader takes one there for the encoding's marker and drops it), whichever reader read it.
 TEST(JsonSupport, DecodedTextsKeepALeadingByteOrderMark)
