@@ -55,8 +55,11 @@ if [ ! -x "$host" ]; then
   exit 1
 fi
 
-# The product's programs find one another on the session bus; a bare X server has none.
+# The product's programs find one another on the session bus; a bare X server has none. Without
+# XDG_DATA_HOME a bus looks for activation files below the account's home folder, the product
+# writes them below $HOME: both are told the same folder, so that another home works too.
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ ! -S "${XDG_RUNTIME_DIR:-/nonexistent}/bus" ]; then
+  export XDG_DATA_HOME="${XDG_DATA_HOME:-$HOME/.local/share}"
   exec dbus-run-session -- "$host"
 fi
 exec "$host"

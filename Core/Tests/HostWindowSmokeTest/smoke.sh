@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# smoke.sh <source folder> <build folder>: starts Xvfb, runs `bash scripts/run.sh --no-build`,
-# waits for the window, checks that it installed the bridge's launch agent in the fresh home,
-# clicks "高级设置", toggles the automatic-completion switch, records a shortcut with real key
-# presses and reads both changes back from the shared settings file.
+# smoke.sh <source folder> <build folder>: starts Xvfb, runs `bash scripts/run.sh --no-build`
+# as on a bare X server (no session bus, a home that is not the account's), waits for the window,
+# checks that it installed the bridge's launch agent in the fresh home and that the bus started the
+# bridge, clicks "高级设置", toggles the automatic-completion switch, records a shortcut with real
+# key presses and reads both changes back from the shared settings file.
 set -euo pipefail
 source_dir="$1"
 build_dir="$2"
@@ -11,6 +12,9 @@ xvfb_pid=""
 host_pid=""
 cleanup() {
   local status=$?
+  # The host runs in a session of its own with the bus run.sh started, the bridge, the service
+  # and the agent.
+  [ -z "$host_pid" ] || kill -- "-$host_pid" 2>/dev/null || true
   for pid in $host_pid $xvfb_pid; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
@@ -24,11 +28,13 @@ source "$(dirname "$0")/display.sh"
 
 start_display "$work"
 
-# The product's own settings, in folders of this test.
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" HOME="$work/home"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$HOME"
-unset QT_QPA_PLATFORM QT_QUICK_BACKEND
-NAVELLO_BUILD_DIR="$build_dir" bash "$source_dir/scripts/run.sh" --no-build >"$work/host.log" 2>&1 &
+# The product's own settings, in folders of this test; no session bus, so run.sh starts one, and
+# a home other than the account's, which is where a bus looks for activation files by default.
+export XDG_CONFIG_HOME="$work/config" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_CONFIG_HOME" "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM QT_QUICK_BACKEND XDG_DATA_HOME DBUS_SESSION_BUS_ADDRESS
+NAVELLO_BUILD_DIR="$build_dir" setsid bash "$source_dir/scripts/run.sh" --no-build >"$work/host.log" 2>&1 &
 host_pid=$!
 
 name="$(sed -n 's/^NAVELLO_HOST_APP_NAME:STRING=//p' "$build_dir/CMakeCache.txt")"
@@ -43,7 +49,17 @@ window="$(head -n1 "$work/window")"
 # From a fresh home, the window installs the bridge's launch agent: its property list and the
 # bus's activation file.
 waits_for 30 compgen -G "$HOME/Library/LaunchAgents/*.plist" || { echo "no launch agent was installed" >&2; cat "$work/host.log" >&2; exit 1; }
-waits_for 30 compgen -G "$XDG_DATA_HOME/dbus-1/services/*.service" || { echo "no activation file was written" >&2; cat "$work/host.log" >&2; exit 1; }
+waits_for 30 compgen -G "$HOME/.local/share/dbus-1/services/*.service" || { echo "no activation file was written" >&2; cat "$work/host.log" >&2; exit 1; }
+# The window's status checks reach the bridge, which the bus started from that file.
+bridge_of_this_home() {
+  local pid
+  for pid in $(pgrep -f /Contents/Applications/CommunicationBridge); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "HOME=$HOME" && return 0
+  done
+  return 1
+}
+waits_for 30 bridge_of_this_home || { echo "the bus did not start the bridge" >&2; cat "$work/host.log" >&2; exit 1; }
+echo "the window's bus started the bridge"
 
 # stored <key>: the setting as Python prints it.
 stored() {
