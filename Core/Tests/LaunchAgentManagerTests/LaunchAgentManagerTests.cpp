@@ -6,8 +6,9 @@
 #include <Preferences/UserDefaults.h>
 
 #include <Support/AwaitHelpers.h>
-#include <Support/TemporaryMainBundle.h>
 #include <Support/NamedRow.h>
+#include <Support/ScopedEnvironment.h>
+#include <Support/TemporaryMainBundle.h>
 
 #include <QDir>
 #include <QFile>
@@ -341,8 +342,10 @@ QString fileErrorOfSetup()
 
 TEST(LaunchAgentManager, AMissingLibraryFolderThrowsAndLoadsNothing)
 {
+    // A home of its own: the tests running beside this one keep their logs and agents in theirs.
+    QTemporaryDir home;
+    TestSupport::ScopedEnvironment homeVariable{{"HOME", QFile::encodeName(home.path())}};
     Installer installer("exit 0\n", false);
-    QDir(QDir(Platform::homeDirectory()).filePath(QStringLiteral("Library"))).removeRecursively();
     EXPECT_EQ(fileErrorOfSetup(),
               QStringLiteral("无法创建文件夹「%1」").arg(QDir(Platform::homeDirectory()).filePath(QStringLiteral("Library/LaunchAgents"))));
     EXPECT_FALSE(QFile::exists(installer.runs()));
