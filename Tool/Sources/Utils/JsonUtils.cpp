@@ -76,31 +76,31 @@ struct Fault
 // fault in parentheses before the words: "(/lines/1) type must be string, but is number", none
 // for the whole value. A key may hold ") " itself, so each place where the path may end is a
 // reading: with the text, the longest path that the text holds; without, the shortest.
-Fault decodingFault(std::string_view words, std::optional<QByteArrayView> text)
+Fault decodingFault(std::string_view words, QByteArrayView text)
 {
     if (!words.starts_with("(/"))
-        return {{}, text ? JsonTextPlaces::valueByteOf(*text, {}) : std::nullopt, words};
+        return {{}, text.isEmpty() ? std::nullopt : JsonTextPlaces::valueByteOf(text, {}), words};
     std::vector<Fault> readings;
     for (std::size_t end = words.find(") "); end != std::string_view::npos; end = words.find(") ", end + 1))
         readings.push_back({std::string(words.substr(1, end - 1)), std::nullopt, words.substr(end + 2)});
     if (readings.empty())
         return {{}, std::nullopt, words};
-    if (!text)
+    if (text.isEmpty())
         return readings.front();
     for (auto reading = readings.rbegin(); reading != readings.rend(); ++reading) {
-        reading->byte = JsonTextPlaces::valueByteOf(*text, reading->keyPath);
+        reading->byte = JsonTextPlaces::valueByteOf(text, reading->keyPath);
         if (reading->byte)
             return *reading;
     }
     return readings.front();
 }
 
-QString describeJson(const Json::exception &error, std::optional<QByteArrayView> text)
+QString describeJson(const Json::exception &error, QByteArrayView text)
 {
     // A fault in reading the text (a parse error, or a number too large for a double) is placed
     // by the byte alone: its keys are the caller's words, not yet matched with any record's.
     const auto *parse = dynamic_cast<const Json::parse_error *>(&error);
-    const std::optional<std::size_t> readingFault = text && !parse ? JsonTextPlaces::faultByteOf(*text) : std::nullopt;
+    const std::optional<std::size_t> readingFault = text.isEmpty() || parse ? std::nullopt : JsonTextPlaces::faultByteOf(text);
     const Fault fault = parse          ? Fault{{}, parse->byte, wordsOf(error)}
                         : readingFault ? Fault{{}, readingFault, wordsOf(error)}
                                        : decodingFault(wordsOf(error), text);
@@ -115,24 +115,14 @@ QString describeJson(const Json::exception &error, std::optional<QByteArrayView>
     return description;
 }
 
-QString describeAny(const std::exception &error, std::optional<QByteArrayView> text)
+} // namespace
+
+QString JsonUtils::describe(const std::exception &error, QByteArrayView text)
 {
     // Errors of other kinds are our own decoders', whose words name no value.
     if (const auto *json = dynamic_cast<const Json::exception *>(&error))
         return describeJson(*json, text);
     return QString::fromUtf8(error.what());
-}
-
-} // namespace
-
-QString JsonUtils::describe(const std::exception &error)
-{
-    return describeAny(error, std::nullopt);
-}
-
-QString JsonUtils::describe(const std::exception &error, QByteArrayView text)
-{
-    return describeAny(error, text);
 }
 
 std::optional<std::string> JsonUtils::utf8(const QString &text)

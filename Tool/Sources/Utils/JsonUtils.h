@@ -49,9 +49,9 @@ public:
     // A JSON error in words that name its kind and number ("type error 302"), the byte of the
     // fault (counted from 1) and the key path of the value at fault where known, and nlohmann's
     // reason up to where it would quote the input: never a value of the input. Without the text
-    // that was read, a decoding error names no byte. Errors of our own decoders keep their words.
-    static QString describe(const std::exception &error);
-    static QString describe(const std::exception &error, QByteArrayView text);
+    // that was read (none, or empty), a decoding error names no byte. Errors of our own decoders
+    // keep their words.
+    static QString describe(const std::exception &error, QByteArrayView text = {});
 
 private:
     static std::optional<std::string> utf8(const QString &text);

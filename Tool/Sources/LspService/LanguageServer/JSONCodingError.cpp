@@ -9,11 +9,6 @@ JSONCodingError::JSONCodingError(Kind kind, const QString &description)
 {
 }
 
-JSONCodingError JSONCodingError::from(Kind kind, const std::exception &error)
-{
-    return JSONCodingError(kind, JsonUtils::describe(error));
-}
-
 JSONCodingError JSONCodingError::from(Kind kind, const std::exception &error, QByteArrayView text)
 {
     return JSONCodingError(kind, JsonUtils::describe(error, text));

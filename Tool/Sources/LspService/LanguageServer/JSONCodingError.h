@@ -16,8 +16,7 @@ public:
     JSONCodingError(Kind kind, const QString &description);
     // Describes one of nlohmann's exceptions (or any other) without quoting input; with the text
     // that was read, the description names the byte of the fault as well.
-    static JSONCodingError from(Kind kind, const std::exception &error);
-    static JSONCodingError from(Kind kind, const std::exception &error, QByteArrayView text);
+    static JSONCodingError from(Kind kind, const std::exception &error, QByteArrayView text = {});
 
     Kind kind() const { return kind_; }
 
