@@ -113,10 +113,11 @@ protected:
 
     QStringList errorLines() const { return agent.log->messagesContaining(QStringLiteral("[ERROR]")); }
 
-    // Test programs run side by side under one home, and a manager's start removes the download
-    // it finds there: each test downloads into a home of its own.
+    // Test programs run side by side under one home and one temporary folder, and a manager's
+    // start removes the download and the extracted updates it finds there: each test has a home
+    // of its own, its temporary folder too.
     QTemporaryDir home;
-    TestSupport::ScopedEnvironment homeVariable{{"HOME", QFile::encodeName(home.path())}};
+    TestSupport::ScopedEnvironment homeVariable{{"HOME", QFile::encodeName(home.path())}, {"TMPDIR", QFile::encodeName(home.path())}};
     TestSupport::TemporaryMainBundle mainBundle;
     TestSupport::AgentControllerFixture agent;
     TestSupport::LoopbackHttpServer server;
