@@ -14,7 +14,7 @@ LogsManager::LogsManager(std::function<QDateTime()> clock) : clock_(std::move(cl
 
 void LogsManager::add(const Platform::LogText &line)
 {
-    Arrival arrival{QUuid(), clock_(), line};
+    Arrival arrival{QUuid(), clock_(), line.cutTo(lineLimit, cutMark)};
     QMutexLocker lock(&mutex_);
     arrivals_.append(std::move(arrival));
     if (arrivals_.size() > capacity)

@@ -17,12 +17,17 @@ class LogsManager
 {
 public:
     static constexpr qsizetype capacity = 300;
+    // What the window shows of one line, in UTF-16 units: a debug line can carry a whole
+    // document, and 300 of those would hold gigabytes. The file and the journal get the whole line.
+    static constexpr qsizetype lineLimit = 16 * 1024;
+    static constexpr QStringView cutMark = u"… [cut]";
 
     static LogsManager &shared();
 
     explicit LogsManager(std::function<QDateTime()> clock = &QDateTime::currentDateTimeUtc);
 
-    // Appends "<arrival time yyyy-MM-dd'T'HH:mm:ssZ> - <line>", dropping the oldest beyond 300.
+    // Appends "<arrival time yyyy-MM-dd'T'HH:mm:ssZ> - <line>", dropping the oldest beyond 300;
+    // a line beyond lineLimit is kept as its head followed by cutMark.
     void add(const Platform::LogText &line);
     // Oldest first.
     QList<LogEntry> logsTemp() const;

@@ -2,6 +2,7 @@
 
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <functional>
 
 namespace Platform {
@@ -29,6 +30,29 @@ LogText LogText::withHead(QString head) const
     LogText text(*this);
     text.head_ = std::move(head);
     return text;
+}
+
+LogText LogText::cutTo(qsizetype limit, QStringView mark) const
+{
+    // Each byte of UTF-8 is at most one UTF-16 unit, so this text has at most limit units.
+    if (head_.size() + tailSize_ <= limit) {
+        if (owner_.size() <= limit)
+            return *this;
+        const QByteArray ownTail = tail().toByteArray();
+        return LogText(head_, ownTail, ownTail);
+    }
+    qsizetype headKept = std::min(head_.size(), limit);
+    if (headKept < head_.size() && headKept > 0 && head_.at(headKept - 1).isHighSurrogate())
+        --headKept;
+    const QByteArrayView tailBytes = tail();
+    qsizetype tailKept = headKept < head_.size() ? 0 : std::min(tailBytes.size(), limit - headKept);
+    // A byte 10xxxxxx continues the character before it.
+    while (tailKept > 0 && tailKept < tailBytes.size() && (uchar(tailBytes[tailKept]) & 0xC0) == 0x80)
+        --tailKept;
+    QString kept = head_.first(headKept);
+    kept += QString::fromUtf8(tailBytes.first(tailKept));
+    kept += mark;
+    return LogText(std::move(kept));
 }
 
 bool LogText::endsWith(char16_t character) const

@@ -26,6 +26,10 @@ public:
 
     // The same tail after another head.
     LogText withHead(QString head) const;
+    // The text when it has at most limit UTF-16 units, else its first units up to limit (no
+    // character split) followed by mark. Either way it holds no more than that text: a short
+    // line taken from a large message does not keep the message.
+    LogText cutTo(qsizetype limit, QStringView mark) const;
 
     bool isEmpty() const { return head_.isEmpty() && tailSize_ == 0; }
     bool endsWith(char16_t character) const;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -53,6 +54,44 @@ TEST(LogsManager, KeepsTheNewest300StampedWithTheirArrival)
         ids.insert(entry.id);
     EXPECT_EQ(ids.size(), 300);
     EXPECT_FALSE(ids.contains(QUuid()));
+}
+
+// A line beyond the limit is cut at a character's start, and what the list keeps holds no more
+// than the text kept: not the message buffer a line's tail came from.
+TEST(LogsManager, KeepsABoundedHeadOfEachLine)
+{
+    const ScopedZone zone("UTC0");
+    const qsizetype limit = LogsManager::lineLimit;
+    const QString cut = LogsManager::cutMark.toString();
+    const QString letters(limit, u'a');
+    const QString clef = QStringLiteral("\U0001D11E"); // two UTF-16 units
+    struct Case
+    {
+        const char *name;
+        QString head;
+        QByteArray owner; // the message buffer the line's tail is taken from
+        qsizetype tailStart;
+        qsizetype tailSize;
+        QString kept;
+    };
+    const QByteArray megabyte(1024 * 1024, 'b');
+    const std::vector<Case> cases{
+        {"a head of 1 MB", QString(1024 * 1024, u'a'), {}, 0, 0, letters + cut},
+        {"a tail of 1 MB", QStringLiteral("head "), megabyte, 0, megabyte.size(), QStringLiteral("head ") + QString(limit - 5, u'b') + cut},
+        {"a short tail of a 1 MB message", QStringLiteral("head "), megabyte, 100, 10, QStringLiteral("head bbbbbbbbbb")},
+        {"exactly the limit", letters, {}, 0, 0, letters},
+        {"a surrogate pair across the limit", letters.first(limit - 1) + clef, {}, 0, 0, letters.first(limit - 1) + cut},
+        {"a character of three bytes across the limit", QString(), QByteArray(limit - 1, 'b') + "\xE2\x82\xAC", 0, limit + 2,
+         QString(limit - 1, u'b') + cut},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QByteArray owner(testCase.owner.constData(), testCase.owner.size());
+        LogsManager manager([] { return start; });
+        manager.add(Platform::LogText(testCase.head, owner, QByteArrayView(owner).sliced(testCase.tailStart, testCase.tailSize)));
+        EXPECT_EQ(manager.logsTemp().constFirst().message, QStringLiteral("2024-01-01T00:00:00+0000 - ") + testCase.kept);
+        EXPECT_TRUE(owner.isEmpty() || owner.isDetached()) << "the list holds the message buffer";
+    }
 }
 
 struct ZoneCase
