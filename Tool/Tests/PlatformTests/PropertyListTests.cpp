@@ -1,4 +1,5 @@
 #include <Platform/PropertyList.h>
+#include <Support/HandWrittenBinaryList.h>
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -252,8 +253,7 @@ TEST(PropertyList, RejectsMalformedDocuments)
         EXPECT_FALSE(PropertyList::fromData(document)) << document.toHex().toStdString();
 }
 
-// Arrays nested `depth` deep, in the XML form and in the binary form (written here by hand:
-// standard writers recurse and give up long before the depths that matter).
+// Arrays nested `depth` deep, in the XML form and in the binary form.
 QByteArray nestedXml(int depth)
 {
     return "<plist version=\"1.0\">" + QByteArray("<array>").repeated(depth) + QByteArray("</array>").repeated(depth) + "</plist>";
@@ -261,24 +261,11 @@ QByteArray nestedXml(int depth)
 
 QByteArray nestedBinary(int depth)
 {
-    QProcess python;
-    python.start("python3", {"-c", R"(
-import struct, sys
-depth = int(sys.argv[1])
-data, offsets = bytearray(b'bplist00'), []
-for level in range(depth):
-    offsets.append(len(data))
-    data += bytes([0xA1]) + struct.pack('>I', level + 1) if level < depth - 1 else bytes([0xA0])
-table = len(data)
-for offset in offsets:
-    data += struct.pack('>I', offset)
-data += bytes(6) + bytes([4, 4]) + struct.pack('>QQQ', depth, 0, table)
-sys.stdout.buffer.write(data)
-)",
-                             QString::number(depth)});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0)
-        ADD_FAILURE() << python.readAllStandardError().toStdString();
-    return python.readAllStandardOutput();
+    QList<TestSupport::BinaryListObject> objects;
+    for (quint64 level = 1; level < quint64(depth); ++level)
+        objects.append(TestSupport::BinaryListObject{"\xA1", {level}});
+    objects.append(TestSupport::BinaryListObject{"\xA0", {}});
+    return TestSupport::binaryList(objects);
 }
 
 // Reading recurses: a list nested too deep is refused rather than exhausting the stack.
