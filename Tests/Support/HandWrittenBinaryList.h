@@ -47,4 +47,18 @@ inline QByteArray binaryList(const QList<BinaryListObject> &objects)
     return bytes;
 }
 
+// A dictionary whose one value is a chain of `levels` arrays, each referring four times to the
+// next, the last one empty: every level adds six bytes and makes the list four times as many
+// values once each reference is a value of its own.
+inline QByteArray referenceChain(int levels)
+{
+    QList<BinaryListObject> objects{{"\xD1", {1, 2}}, {"\x51k", {}}};
+    for (int level = 0; level < levels; ++level) {
+        const quint64 next = quint64(objects.size()) + 1;
+        objects.append(BinaryListObject{"\xA4", {next, next, next, next}});
+    }
+    objects.append(BinaryListObject{"\xA0", {}});
+    return binaryList(objects);
+}
+
 } // namespace TestSupport
