@@ -86,15 +86,21 @@ std::optional<QVariant> toVariant(plist_t node)
     }
     case PLIST_ARRAY: {
         QVariantList list;
-        const uint32_t size = plist_array_get_size(node);
-        list.reserve(size);
-        for (uint32_t i = 0; i < size; ++i) {
-            std::optional<QVariant> item = toVariant(plist_array_get_item(node, i));
+        list.reserve(plist_array_get_size(node));
+        // libplist finds an item by its place in a read array by walking to it, item by item.
+        plist_array_iter iterator = nullptr;
+        plist_array_new_iter(node, &iterator);
+        const std::unique_ptr<void, MallocDeleter> ownedIterator(iterator);
+        for (;;) {
+            plist_t item = nullptr;
+            plist_array_next_item(node, iterator, &item);
             if (!item)
+                return QVariant(list);
+            std::optional<QVariant> value = toVariant(item);
+            if (!value)
                 return std::nullopt;
-            list.append(std::move(*item));
+            list.append(std::move(*value));
         }
-        return QVariant(list);
     }
     case PLIST_DICT: {
         QVariantMap map;
