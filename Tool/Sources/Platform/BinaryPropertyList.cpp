@@ -1,13 +1,14 @@
 #include "BinaryPropertyList.h"
 
+#include "BinaryPropertyListExtent.h"
 #include "PropertyList.h"
 #include "PropertyValueKind.h"
 
 #include <QDateTime>
-#include <QtEndian>
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -32,23 +33,23 @@ struct MallocDeleter
 // seconds, which covers the years 1933 to 2069.
 const QDateTime referenceDate(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
 
-// libplist 2.2 parses nested containers recursively without a limit, so a deep enough list
-// exhausts the stack before the depth can be checked. Nesting cannot exceed the number of objects
-// (a cycle is refused), which the trailer states: below this many, the parser's recursion stays
-// within a few megabytes of stack.
-constexpr quint64 maximumObjects = 32768;
+// libplist makes a value of every reference, so containers that refer to one another over and
+// over can make a short list expand to exponentially many values. Writers share only strings,
+// numbers, dates and data, and a list whose containers are each referred to once expands to fewer
+// values than it has bytes; the floor leaves room for a short list that does share a container
+// (Python's writer writes a list it meets twice once). libplist also recurses once per level and
+// looks through the whole path at every value, so a deep list is refused before it sees it.
+constexpr quint64 leastValueAllowance = 65536;
 
-bool hasFewEnoughObjects(const QByteArray &bytes)
+bool expandsWithinBounds(const QByteArray &bytes)
 {
-    // The trailer's last 32 bytes: six unused, two sizes, then the object count, the top object and
-    // the offset table's place, each eight bytes big-endian.
-    constexpr qsizetype trailerSize = 32;
-    if (bytes.size() < qsizetype(sizeof "bplist00") - 1 + trailerSize)
-        return true;  // too short to be a list at all; the parser says so
-    return qFromBigEndian<quint64>(bytes.constData() + bytes.size() - trailerSize + 8) <= maximumObjects;
+    const std::optional<BinaryPropertyListExtent> extent = BinaryPropertyListExtent::of(bytes);
+    return extent && extent->values <= std::max(quint64(bytes.size()), leastValueAllowance)
+           && extent->depth <= quint64(PropertyList::maximumDepth);
 }
 
-std::optional<QVariant> toVariant(plist_t node, int depth)
+// Recurses once per level, of which a list read has at most PropertyList::maximumDepth.
+std::optional<QVariant> toVariant(plist_t node)
 {
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -84,22 +85,24 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
         return QVariant(referenceDate.addSecs(seconds));
     }
     case PLIST_ARRAY: {
-        if (depth == PropertyList::maximumDepth)
-            return std::nullopt;
         QVariantList list;
-        const uint32_t size = plist_array_get_size(node);
-        list.reserve(size);
-        for (uint32_t i = 0; i < size; ++i) {
-            std::optional<QVariant> item = toVariant(plist_array_get_item(node, i), depth + 1);
+        list.reserve(plist_array_get_size(node));
+        // libplist finds an item by its place in a read array by walking to it, item by item.
+        plist_array_iter iterator = nullptr;
+        plist_array_new_iter(node, &iterator);
+        const std::unique_ptr<void, MallocDeleter> ownedIterator(iterator);
+        for (;;) {
+            plist_t item = nullptr;
+            plist_array_next_item(node, iterator, &item);
             if (!item)
+                return QVariant(list);
+            std::optional<QVariant> value = toVariant(item);
+            if (!value)
                 return std::nullopt;
-            list.append(std::move(*item));
+            list.append(std::move(*value));
         }
-        return QVariant(list);
     }
     case PLIST_DICT: {
-        if (depth == PropertyList::maximumDepth)
-            return std::nullopt;
         QVariantMap map;
         plist_dict_iter iterator = nullptr;
         plist_dict_new_iter(node, &iterator);
@@ -111,7 +114,7 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
             const std::unique_ptr<char, MallocDeleter> ownedKey(key);
             if (!item)
                 return QVariant(map);
-            std::optional<QVariant> value = toVariant(item, depth + 1);
+            std::optional<QVariant> value = toVariant(item);
             if (!value)
                 return std::nullopt;
             map.insert(QString::fromUtf8(key), std::move(*value));
@@ -203,14 +206,14 @@ bool BinaryPropertyList::carries(const QString &text)
 
 std::optional<QVariant> BinaryPropertyList::read(const QByteArray &bytes)
 {
-    if (!isBinary(bytes) || bytes.size() > std::numeric_limits<uint32_t>::max() || !hasFewEnoughObjects(bytes))
+    if (!isBinary(bytes) || bytes.size() > std::numeric_limits<uint32_t>::max() || !expandsWithinBounds(bytes))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
     if (!root)
         return std::nullopt;
     const Node owned(root);
-    return toVariant(root, 0);
+    return toVariant(root);
 }
 
 std::optional<QByteArray> BinaryPropertyList::write(const QVariant &value)

@@ -1,4 +1,7 @@
+#include <Platform/BinaryPropertyList.h>
 #include <Platform/PropertyList.h>
+#include <Support/HandWrittenBinaryList.h>
+#include <Support/NamedRow.h>
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -11,6 +14,7 @@
 
 #include <limits>
 
+using Platform::BinaryPropertyList;
 using Platform::PropertyList;
 
 namespace {
@@ -247,13 +251,14 @@ TEST(PropertyList, RejectsMalformedDocuments)
         binary.left(binary.size() / 2),
         binary.left(binary.size() - 1),
         writtenByPython("{'uid': plistlib.UID(1)}", "FMT_BINARY"),
+        TestSupport::binaryList({{"\xA1", {0}}}),
+        TestSupport::binaryList({{"\xD1", {1, 2}}, {"\x51k", {}}, {"\xA2", {1, 0}}}),
     };
     for (const QByteArray &document : binaryDocuments)
         EXPECT_FALSE(PropertyList::fromData(document)) << document.toHex().toStdString();
 }
 
-// Arrays nested `depth` deep, in the XML form and in the binary form (written here by hand:
-// standard writers recurse and give up long before the depths that matter).
+// Arrays nested `depth` deep, in the XML form and in the binary form.
 QByteArray nestedXml(int depth)
 {
     return "<plist version=\"1.0\">" + QByteArray("<array>").repeated(depth) + QByteArray("</array>").repeated(depth) + "</plist>";
@@ -261,33 +266,21 @@ QByteArray nestedXml(int depth)
 
 QByteArray nestedBinary(int depth)
 {
-    QProcess python;
-    python.start("python3", {"-c", R"(
-import struct, sys
-depth = int(sys.argv[1])
-data, offsets = bytearray(b'bplist00'), []
-for level in range(depth):
-    offsets.append(len(data))
-    data += bytes([0xA1]) + struct.pack('>I', level + 1) if level < depth - 1 else bytes([0xA0])
-table = len(data)
-for offset in offsets:
-    data += struct.pack('>I', offset)
-data += bytes(6) + bytes([4, 4]) + struct.pack('>QQQ', depth, 0, table)
-sys.stdout.buffer.write(data)
-)",
-                             QString::number(depth)});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0)
-        ADD_FAILURE() << python.readAllStandardError().toStdString();
-    return python.readAllStandardOutput();
+    QList<TestSupport::BinaryListObject> objects;
+    for (quint64 level = 1; level < quint64(depth); ++level)
+        objects.append(TestSupport::BinaryListObject{"\xA1", {level}});
+    objects.append(TestSupport::BinaryListObject{"\xA0", {}});
+    return TestSupport::binaryList(objects);
 }
 
-// Reading recurses: a list nested too deep is refused rather than exhausting the stack.
+// Reading recurses: a list nested too deep is refused rather than exhausting the stack, the binary
+// form before libplist, which recurses without a limit, sees it.
 TEST(PropertyList, RefusesListsNestedTooDeeply)
 {
     const int deepest = PropertyList::maximumDepth;
     EXPECT_TRUE(PropertyList::fromData(nestedXml(deepest)));
     EXPECT_TRUE(PropertyList::fromData(nestedBinary(deepest)));
-    for (const int depth : {deepest + 1, 200000}) {
+    for (const int depth : {deepest + 1, 32768, 200000}) {
         SCOPED_TRACE(depth);
         EXPECT_FALSE(PropertyList::fromData(nestedXml(depth)));
         EXPECT_FALSE(PropertyList::fromData(nestedBinary(depth)));
@@ -299,3 +292,97 @@ TEST(PropertyList, RefusesValuesWithoutAPropertyListForm)
     EXPECT_FALSE(PropertyList::toXml(QVariant()));
     EXPECT_FALSE(PropertyList::toXml(QVariantMap{{"a", QVariantList{QVariant::fromValue(QPoint(1, 2))}}}));
 }
+
+namespace {
+
+// 100 000 references to three strings: past the least allowance, so what lets them through is
+// the allowance of a value per byte.
+QVariantList sharedStrings()
+{
+    QVariantList strings;
+    for (int i = 0; i < 100000; ++i)
+        strings.append(QStringLiteral("shared %1").arg(i % 3));
+    return strings;
+}
+
+QVariantList numbers()
+{
+    QVariantList list;
+    for (qlonglong i = 0; i < 1000; ++i)
+        list.append(i);
+    return list;
+}
+
+// A list written as a chain of arrays, each referring four times to the next, expands to four times
+// as many values with every six bytes; `read` when it stays within the bound.
+struct ReferenceChainRow
+{
+    const char *name;
+    int levels;
+    qsizetype bytes;
+    bool read;
+};
+
+using TestSupport::PrintTo;
+
+class BinaryListReferenceChain : public testing::TestWithParam<ReferenceChainRow>
+{};
+
+QVariant referenceChainValue(int levels)
+{
+    QVariant chain = QVariantList();
+    for (int level = 0; level < levels; ++level)
+        chain = QVariantList{chain, chain, chain, chain};
+    return QVariantMap{{"k", chain}};
+}
+
+} // namespace
+
+// Standard writers write an equal string, number or date once and refer to it wherever it occurs,
+// and Python's writes a list it meets twice once: however many references share a value, the list
+// is read.
+TEST(BinaryPropertyList, ReadsListsSharingValues)
+{
+    struct Case
+    {
+        const char *writer;
+        QByteArray document;
+        QVariantMap value;
+    };
+    const QVariantMap strings{{"strings", sharedStrings()}};
+    const Case cases[] = {
+        {"ours", BinaryPropertyList::write(strings).value_or(QByteArray()), strings},
+        {"Python's", writtenByPython("{'strings': ['shared %d' % (i % 3) for i in range(100000)]}", "FMT_BINARY"), strings},
+        {"Python's, a list twice", writtenByPython("(lambda numbers: {'a': numbers, 'b': numbers})(list(range(1000)))", "FMT_BINARY"),
+         QVariantMap{{"a", numbers()}, {"b", numbers()}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.writer);
+        ASSERT_TRUE(BinaryPropertyList::isBinary(c.document));
+        // A few bytes a reference: what is equal is written once.
+        EXPECT_LT(c.document.size(), 300000);
+        EXPECT_EQ(BinaryPropertyList::read(c.document), QVariant(c.value));
+    }
+}
+
+// libplist makes a value of every reference, so containers that refer to one another over and over
+// expand exponentially: past the bound such a list is refused before anything expands, however
+// short it is.
+TEST_P(BinaryListReferenceChain, IsRefusedPastTheBound)
+{
+    const ReferenceChainRow &row = GetParam();
+    const QByteArray document = TestSupport::referenceChain(row.levels);
+    ASSERT_EQ(document.size(), row.bytes);
+    const std::optional<QVariant> read = BinaryPropertyList::read(document);
+    if (row.read)
+        EXPECT_EQ(read, referenceChainValue(row.levels));
+    else
+        EXPECT_FALSE(read);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BinaryListReferenceChain,
+                         testing::Values(ReferenceChainRow{"Levels7Bytes91", 7, 91, true}, ReferenceChainRow{"Levels8Bytes97", 8, 97, false},
+                                         ReferenceChainRow{"Levels20Bytes169", 20, 169, false}, ReferenceChainRow{"Levels25Bytes199", 25, 199, false},
+                                         ReferenceChainRow{"Levels30Bytes229", 30, 229, false}, ReferenceChainRow{"Levels36Bytes265", 36, 265, false},
+                                         ReferenceChainRow{"Levels41Bytes295", 41, 295, false}),
+                         TestSupport::RowName());

@@ -2,6 +2,7 @@
 
 #include <Platform/PropertyList.h>
 #include <Support/CapturingLogSink.h>
+#include <Support/HandWrittenBinaryList.h>
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +37,14 @@ struct Unreadable
 
 const QByteArray otherSettings = *Platform::PropertyList::toXml(QVariantMap{{"Other", true}});
 
+// A short binary list that would expand to 4^levels values (TestSupport::referenceChain).
+Unreadable referenceChain(const char *name, int levels)
+{
+    const QByteArray chain = TestSupport::referenceChain(levels);
+    return {name, [chain](const QString &path, const QString &) { EXPECT_TRUE(writeFile(path, chain)); },
+            [chain](const QString &kept, const QString &) { EXPECT_EQ(contentOf(kept), chain); }};
+}
+
 const Unreadable unreadableFiles[] = {
     {"text that is no property list", [](const QString &path, const QString &) { EXPECT_TRUE(writeFile(path, "not a property list")); },
      [](const QString &kept, const QString &) { EXPECT_EQ(contentOf(kept), "not a property list"); }},
@@ -61,6 +70,8 @@ const Unreadable unreadableFiles[] = {
      }},
     {"a folder", [](const QString &path, const QString &) { EXPECT_TRUE(QDir().mkdir(path)); },
      [](const QString &kept, const QString &) { EXPECT_TRUE(QFileInfo(kept).isDir()); }},
+    referenceChain("a binary list of 169 bytes expanding to 4^20 values", 20),
+    referenceChain("a binary list of 295 bytes expanding to 4^41 values", 41),
 };
 
 } // namespace
