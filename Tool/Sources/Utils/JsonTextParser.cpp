@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -77,13 +78,22 @@ bool mayHoldNegativeZero(std::string_view text)
     return false;
 }
 
-// simdjson reads up to SIMDJSON_PADDING bytes past the text's end: it reads a padded copy.
-std::optional<nlohmann::json> readBySimdjson(simdjson::dom::parser &parser, std::string &padded, QByteArrayView text)
+// simdjson reads up to SIMDJSON_PADDING bytes past the text's end: it reads a padded copy. Its
+// parser counts the levels as it goes and stops past the deepest it was made for; its depth
+// counts the document as well as every array and object that holds a value.
+std::optional<nlohmann::json> readBySimdjson(simdjson::dom::parser &parser, std::string &padded, QByteArrayView text, int deepestNesting)
 {
     padded.reserve(size_t(text.size()) + simdjson::SIMDJSON_PADDING);
     padded.assign(text.data(), size_t(text.size()));
+    const size_t maxDepth = size_t(deepestNesting) + 1;
+    // A parser keeps its depth once made for it; a failure to make it leaves the text to nlohmann.
+    if (parser.max_depth() != maxDepth && parser.allocate(std::max(parser.capacity(), padded.size()), maxDepth) != simdjson::SUCCESS)
+        return std::nullopt;
     simdjson::dom::element root;
-    if (parser.parse(padded.data(), padded.size(), false).get(root) != simdjson::SUCCESS)
+    const simdjson::error_code error = parser.parse(padded.data(), padded.size(), false).get(root);
+    if (error == simdjson::DEPTH_ERROR)
+        throw JsonTextParser::NestingTooDeep(deepestNesting);
+    if (error != simdjson::SUCCESS)
         return std::nullopt;
     DocumentBuilder builder;
     nlohmann::json document = builder.documentOf(root);
@@ -92,21 +102,38 @@ std::optional<nlohmann::json> readBySimdjson(simdjson::dom::parser &parser, std:
     return document;
 }
 
+// nlohmann's reader, which tells its callback how many arrays and objects are around each value,
+// key and beginning array or object as it reads it.
+nlohmann::json readByNlohmann(QByteArrayView text, int deepestNesting)
+{
+    const auto withinBound = [deepestNesting](int depth, nlohmann::json::parse_event_t, const nlohmann::json &) {
+        if (depth > deepestNesting)
+            throw JsonTextParser::NestingTooDeep(deepestNesting);
+        return true;
+    };
+    return nlohmann::json::parse(text.begin(), text.end(), withinBound);
+}
+
 } // namespace
 
-nlohmann::json JsonTextParser::parse(QByteArrayView text)
+JsonTextParser::NestingTooDeep::NestingTooDeep(int deepestNesting)
+    : std::runtime_error("nesting deeper than " + std::to_string(deepestNesting) + " levels")
+{
+}
+
+nlohmann::json JsonTextParser::parse(QByteArrayView text, int deepestNesting)
 {
     std::optional<nlohmann::json> document;
     if (text.size() <= largestReusedText) {
         thread_local simdjson::dom::parser parser;
         thread_local std::string padded;
-        document = readBySimdjson(parser, padded, text);
+        document = readBySimdjson(parser, padded, text, deepestNesting);
     } else {
         simdjson::dom::parser parser;
         std::string padded;
-        document = readBySimdjson(parser, padded, text);
+        document = readBySimdjson(parser, padded, text, deepestNesting);
     }
     if (document)
         return std::move(*document);
-    return nlohmann::json::parse(text.begin(), text.end());
+    return readByNlohmann(text, deepestNesting);
 }

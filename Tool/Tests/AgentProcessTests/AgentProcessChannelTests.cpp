@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 
 using namespace ChannelTestSupport;
 using namespace ProcessTestSupport;
@@ -28,6 +29,12 @@ QByteArray readToEnd(const std::shared_ptr<DataChannel> &channel)
     while (const std::optional<QByteArray> chunk = next(channel))
         all += *chunk;
     return all;
+}
+
+// The text inside that many arrays.
+std::string nestedArrays(int levels, const std::string &inner)
+{
+    return std::string(std::size_t(levels), '[') + inner + std::string(std::size_t(levels), ']');
 }
 
 AgentProcessError::Kind processErrorOf(const std::function<void()> &call)
@@ -124,6 +131,8 @@ TEST(AgentProcessChannel, LogsStandardErrorOncePerRunAlsoWhenEmpty)
         // A line that is JSON has its credentials masked; other lines are kept as written.
         {"{\"user\":\"a\",\"refresh_token\":\"secret-1\"}\n { \"user\": \"b\" }\n  {\"session\": {\"AccessToken\": \"secret-2\"}} \r\nno JSON: token\n",
          "{\"user\":\"a\",\"refresh_token\":\"******\"}\n\t { \"user\": \"b\" }\n\t{\"session\":{\"AccessToken\":\"******\"}}\n\tno JSON: token\n"},
+        // Nesting as deep as the kept 64 KiB allow.
+        {nestedArrays(30'000, R"({"token":"secret-3"})") + '\n', QString::fromStdString(nestedArrays(30'000, R"({"token":"******"})") + '\n')},
     };
     TestSupport::ScopedLogCapture log;
     StandInAgent agent;

@@ -515,7 +515,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UndecodableInput{"NullIdWithoutError", R"({"jsonrpc":"2.0","id":null})", false},
                       UndecodableInput{"IdNeitherNumberNorText", R"({"jsonrpc":"2.0","id":{"secret":1},"result":1})", false},
                       UndecodableInput{"MethodNotText", R"({"jsonrpc":"2.0","id":1,"method":5})", false},
-                      UndecodableInput{"NotificationWithoutMethod", R"({"jsonrpc":"2.0","params":"secret"})", false}),
+                      UndecodableInput{"NotificationWithoutMethod", R"({"jsonrpc":"2.0","params":"secret"})", false},
+                      UndecodableInput{"NestedTooDeep", R"({"jsonrpc":"2.0","method":"x","params":)" + QByteArray(100'000, '[') + QByteArray(100'000, ']') + '}', false}),
     TestSupport::RowName());
 
 TEST_F(SessionTest, ACancelledRequestsWaiterEndsAtOnceAndItsLateAnswerIsDropped)

@@ -30,3 +30,24 @@ TEST(SecretMasking, AnErrorObjectKeepsTheAgentsMessageAndMasksItsData)
     EXPECT_EQ(error.message(), QStringLiteral("refresh_token expired"));
     EXPECT_STREQ(error.what(), R"(JSONRPCResponseError(code: -32001, message: refresh_token expired, data: {"Refresh_Token":"******"}))");
 }
+
+TEST(SecretMasking, FindsAndMasksCredentialsAtAnyDepthWithoutRecursing)
+{
+    // The agent's standard error is read as JSON with no bound on its nesting.
+    const std::string deep(100'000, '[');
+    const std::string deepEnd(100'000, ']');
+    const struct
+    {
+        const char *member;
+        bool credential;
+        const char *shown;
+    } rows[] = {
+        {R"({"token":"secret","kept":"visible"})", true, R"({"kept":"visible","token":"******"})"},
+        {R"({"tokens":"visible"})", false, R"({"tokens":"visible"})"},
+    };
+    for (const auto &[member, credential, shown] : rows) {
+        const json value = json::parse(deep + member + deepEnd);
+        EXPECT_EQ(SecretMasking::containsCredential(value), credential) << member;
+        EXPECT_EQ(SecretMasking::render(value), QString::fromStdString(deep + shown + deepEnd)) << member;
+    }
+}

@@ -30,9 +30,26 @@ void expectSameDocument(const nlohmann::json &actual, const nlohmann::json &expe
     }
 }
 
-std::string nested(int depth)
+// The bound the tests read with, above simdjson's own default of 1024 levels.
+constexpr int deepestNesting = 1100;
+
+// The innermost value inside `depth` arrays, or objects.
+std::string inArrays(int depth, const std::string &innermost)
 {
-    return std::string(size_t(depth), '[') + std::string(size_t(depth), ']');
+    return std::string(size_t(depth), '[') + innermost + std::string(size_t(depth), ']');
+}
+
+std::string inObjects(int depth, const std::string &innermost)
+{
+    std::string text;
+    for (int level = 0; level < depth; ++level)
+        text += R"({"a":)";
+    return text + innermost + std::string(size_t(depth), '}');
+}
+
+nlohmann::json parsed(const std::string &text)
+{
+    return JsonTextParser::parse(QByteArrayView(text.data(), qsizetype(text.size())), deepestNesting);
 }
 
 } // namespace
@@ -62,14 +79,14 @@ TEST(JsonTextParser, GivesNlohmannsDocument)
         // A byte-order mark, which nlohmann skips, and a NUL after the text, where it stops.
         "\xEF\xBB\xBF{\"a\":1}",
         "{\"a\":1}\0"s,
-        // Nesting beyond simdjson's limit.
-        nested(1100),
+        // Nesting beyond simdjson's default limit, up to the bound.
+        inArrays(deepestNesting, "[]"),
         // A long text, past the size whose buffers are kept.
         R"({"text":")" + std::string(1'500'000, 'x') + R"("})",
     };
     for (const std::string &text : texts) {
         SCOPED_TRACE(text.substr(0, 80));
-        expectSameDocument(JsonTextParser::parse(QByteArrayView(text.data(), qsizetype(text.size()))), nlohmann::json::parse(text));
+        expectSameDocument(parsed(text), nlohmann::json::parse(text));
     }
 }
 
@@ -106,10 +123,36 @@ TEST(JsonTextParser, RefusesWhatNlohmannRefusesWithItsError)
             expected = error.what();
         }
         try {
-            const nlohmann::json taken = JsonTextParser::parse(QByteArrayView(text.data(), qsizetype(text.size())));
+            const nlohmann::json taken = parsed(text);
             ADD_FAILURE() << "taken: " << taken.dump();
         } catch (const nlohmann::json::exception &error) {
             EXPECT_EQ(error.what(), expected);
+        }
+    }
+}
+
+TEST(JsonTextParser, RefusesNestingDeeperThanTheBoundWhicheverReaderReadsIt)
+{
+    // A byte-order mark leaves the text to nlohmann's reader. An empty array or object is a
+    // value of its own, inside the arrays and objects around it.
+    for (const std::string lead : {"", "\xEF\xBB\xBF"}) {
+        for (const auto shape : {inArrays, inObjects}) {
+            for (const std::string innermost : {"0", "[]", "{}"}) {
+                for (const int depth : {deepestNesting, deepestNesting + 1, 100'000}) {
+                    const std::string text = lead + shape(depth, innermost);
+                    SCOPED_TRACE(text.substr(0, 8) + "... " + innermost + " inside " + std::to_string(depth));
+                    if (depth <= deepestNesting) {
+                        expectSameDocument(parsed(text), nlohmann::json::parse(text));
+                        continue;
+                    }
+                    try {
+                        const nlohmann::json taken = parsed(text);
+                        ADD_FAILURE() << "taken";
+                    } catch (const JsonTextParser::NestingTooDeep &error) {
+                        EXPECT_STREQ(error.what(), "nesting deeper than 1100 levels");
+                    }
+                }
+            }
         }
     }
 }

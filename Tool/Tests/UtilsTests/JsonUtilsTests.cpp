@@ -156,7 +156,7 @@ TEST(JsonSupport, DecodedTextsKeepALeadingByteOrderMark)
     for (const std::string &document : documents) {
         SCOPED_TRACE(document);
         EXPECT_EQ(nlohmann::json::parse(document).get<QStringList>(), texts);
-        EXPECT_EQ(JsonTextParser::parse(QByteArrayView(document.data(), qsizetype(document.size()))).get<QStringList>(), texts);
+        EXPECT_EQ(JsonTextParser::parse(QByteArrayView(document.data(), qsizetype(document.size())), 1).get<QStringList>(), texts);
     }
     const std::optional<Account> account = JsonUtils::jsonToObject<Account>(mark + R"({"name":"\ufeffnick"})");
     ASSERT_TRUE(account);

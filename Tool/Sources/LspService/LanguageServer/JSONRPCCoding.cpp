@@ -342,8 +342,10 @@ QByteArrayView JSONRPCCoding::paramsOf(const QByteArray &message)
 nlohmann::json JSONRPCCoding::parse(const QByteArray &data)
 {
     try {
-        return JsonTextParser::parse(data);
+        return JsonTextParser::parse(data, deepestNesting);
     } catch (const nlohmann::json::exception &error) {
         throw JSONCodingError::from(JSONCodingError::Kind::decoding, error, data);
+    } catch (const JsonTextParser::NestingTooDeep &error) {
+        throw JSONCodingError::from(JSONCodingError::Kind::decoding, error);
     }
 }

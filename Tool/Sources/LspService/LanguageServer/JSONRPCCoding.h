@@ -23,6 +23,14 @@ class JSONRPCCoding
 public:
     JSONRPCCoding() = delete;
 
+    // The most arrays and objects that parse() lets a value sit inside, the message's own object
+    // included. The protocol's messages nest a handful of levels (a completion's range puts its
+    // line 7 deep). What is read goes on to code that copies, compares, masks and writes it,
+    // recursing once per level on the session's thread: a message of a hundred kilobytes nested
+    // tens of thousands deep would overflow that thread's stack. Nothing real comes near the
+    // bound, and a message at it costs a few thousand frames.
+    static constexpr int deepestNesting = 512;
+
     // Compact JSON text of the value, byte for byte nlohmann's. Text that is not UTF-8 and
     // numbers that are not finite (which JSON cannot carry) fail instead of being altered.
     static QByteArray encode(const nlohmann::json &value);
@@ -37,6 +45,7 @@ public:
     // The params' text in a message that encodeRequest or encodeNotification wrote.
     static QByteArrayView paramsOf(const QByteArray &message);
 
-    // The JSON value of the bytes.
+    // The JSON value of the bytes. Text nested deeper than deepestNesting fails as text that is
+    // not JSON does, as soon as the reader gets that deep.
     static nlohmann::json parse(const QByteArray &data);
 };
