@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -19,6 +21,14 @@ fs::path fromQString(const QString &path)
     return fs::path(QFile::encodeName(path).toStdString());
 }
 
+// Asked of the system directly: a std::filesystem::path made of a long path would be parsed into
+// its components for every component on the way.
+bool isSymlink(const std::string &path)
+{
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 } // namespace
 
 bool BundleLinks::leadsInside(const QString &folder, const QString &path)
@@ -27,8 +37,11 @@ bool BundleLinks::leadsInside(const QString &folder, const QString &path)
     const fs::path start = fromQString(path);
     if (start.is_absolute())
         return false;
-    // The components below the root of the place reached so far, and those still to take.
-    std::vector<fs::path> reached;
+    // The place reached so far as one path, kept ready for the next component (the root and then
+    // each component below it followed by a separator, as joining them would give), and where
+    // that path ended before each of the components.
+    std::string reached = root.has_filename() ? root.native() + fs::path::preferred_separator : root.native();
+    std::vector<std::size_t> reachedEnds;
     std::deque<fs::path> ahead(start.begin(), start.end());
     int followed = 0;
     while (!ahead.empty()) {
@@ -37,21 +50,22 @@ bool BundleLinks::leadsInside(const QString &folder, const QString &path)
         if (part.empty() || part == ".")
             continue;
         if (part == "..") {
-            if (reached.empty())
+            if (reachedEnds.empty())
                 return false;
-            reached.pop_back();
+            reached.resize(reachedEnds.back());
+            reachedEnds.pop_back();
             continue;
         }
-        fs::path here = root;
-        for (const fs::path &component : reached)
-            here /= component;
-        here /= part;
+        const std::size_t end = reached.size();
+        reached += part.native();
+        if (!isSymlink(reached)) {
+            reached += fs::path::preferred_separator;
+            reachedEnds.push_back(end);
+            continue;
+        }
         std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(here, error))) {
-            reached.push_back(part);
-            continue;
-        }
-        const fs::path target = fs::read_symlink(here, error);
+        const fs::path target = fs::read_symlink(reached, error);
+        reached.resize(end);
         if (error || target.is_absolute() || ++followed > linksFollowedAtMost)
             return false;
         ahead.insert(ahead.begin(), target.begin(), target.end());

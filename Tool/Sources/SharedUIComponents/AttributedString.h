@@ -22,6 +22,12 @@ public:
         bool operator==(const Run &other) const = default;
     };
 
+    struct Range
+    {
+        qsizetype position = 0;
+        qsizetype length = 0;
+    };
+
     AttributedString() = default;
     AttributedString(const QString &text, std::optional<QColor> foreground, const QFont &font);
 
@@ -31,9 +37,13 @@ public:
     void append(const QString &text, std::optional<QColor> foreground, const QFont &font);
     // The substring with its runs, clipped to the text.
     AttributedString mid(qsizetype position, qsizetype length) const;
+    // The substrings at the ranges, each as mid gives it, in one walk over the runs: the ranges
+    // come in the order of their positions.
+    QList<AttributedString> parts(const QList<Range> &ranges) const;
     void removeFirst(qsizetype count);
-    // Each unit in the range becomes `replacement`, in the colour, keeping its font.
-    void replace(qsizetype start, qsizetype length, QChar replacement, const QColor &foreground);
+    // Each `before` becomes `after` in the colour, keeping its font; runs are cut where a stretch
+    // of `before` begins and ends.
+    void replace(QChar before, QChar after, const QColor &foreground);
 
     // Rich text for a Text item: one span per run with its colour, white space kept.
     QString toHtml() const;
@@ -41,9 +51,6 @@ public:
     bool operator==(const AttributedString &other) const = default;
 
 private:
-    // Makes a run boundary at the position.
-    void splitAt(qsizetype position);
-
     QString text_;
     QList<Run> runs_;
 };

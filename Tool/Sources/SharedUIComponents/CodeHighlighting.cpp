@@ -47,23 +47,6 @@ int commonIndentation(const QStringList &lines)
     return 0;
 }
 
-void replaceSpaceRuns(AttributedString &line, const QColor &middleDotColor)
-{
-    const QString &text = line.text();
-    qsizetype i = 0;
-    while (i < text.size()) {
-        if (text[i] != u' ') {
-            ++i;
-            continue;
-        }
-        qsizetype end = i;
-        while (end < text.size() && text[end] == u' ')
-            ++end;
-        line.replace(i, end - i, CodeHighlighting::middleDot, middleDotColor);
-        i = end;
-    }
-}
-
 } // namespace
 
 QString CodeHighlighting::highlightThemeName(bool brightMode, const QString &scenario)
@@ -120,9 +103,15 @@ CodeHighlighting::Lines CodeHighlighting::convertToCodeLines(const AttributedStr
     result.commonLeadingSpaceCount = droppingLeadingSpaces ? commonIndentation(lines) : 0;
     const int count = result.commonLeadingSpaceCount;
 
+    QList<AttributedString::Range> lineRanges;
+    lineRanges.reserve(lines.size());
     qsizetype position = 0;
     for (const QString &line : lines) {
-        AttributedString cut = formattedCode.mid(position, line.size());
+        lineRanges.append({position, line.size()});
+        position += line.size() + lineEndingLength;
+    }
+    result.code = formattedCode.parts(lineRanges);
+    for (AttributedString &cut : result.code) {
         if (count >= 1) {
             if (startsWithSpaces(cut.text(), count))
                 cut.removeFirst(count);
@@ -130,9 +119,7 @@ CodeHighlighting::Lines CodeHighlighting::convertToCodeLines(const AttributedStr
                 cut = AttributedString();
         }
         if (replaceSpacesWithMiddleDots)
-            replaceSpaceRuns(cut, middleDotColor);
-        result.code.append(cut);
-        position += line.size() + lineEndingLength;
+            cut.replace(u' ', middleDot, middleDotColor);
     }
     return result;
 }

@@ -44,6 +44,21 @@ QString entityOf(QStringView entity)
     return entities.value(entity.toString());
 }
 
+// Where the text's last unpaired surrogate ends; 0 when there is none. A regular expression that
+// checks its subject checks it from the offset of the match on, and finds no match where that
+// part is not valid UTF-16: checking once here spares that check at every span.
+qsizetype validUtf16From(QStringView text)
+{
+    qsizetype validFrom = 0;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        if (text[index].isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate())
+            ++index;
+        else if (text[index].isSurrogate())
+            validFrom = index + 1;
+    }
+    return validFrom;
+}
+
 } // namespace
 
 std::optional<HighlightTheme> HighlightTheme::named(const QString &name)
@@ -104,6 +119,7 @@ std::optional<AttributedString> HighlightTheme::attributed(const QString &html, 
 {
     static const QRegularExpression openSpan(QStringLiteral("\\G<span class=\"([^\"<>]*)\">"));
     static const QLatin1StringView closeSpan("</span>");
+    const qsizetype validFrom = validUtf16From(html);
     AttributedString result;
     QList<QStringList> open;
     QString pending;
@@ -123,7 +139,10 @@ std::optional<AttributedString> HighlightTheme::attributed(const QString &html, 
                 i += closeSpan.size();
                 continue;
             }
-            const QRegularExpressionMatch match = openSpan.match(html, i);
+            if (i < validFrom)
+                return std::nullopt;
+            const QRegularExpressionMatch match = openSpan.match(html, i, QRegularExpression::NormalMatch,
+                                                                 QRegularExpression::DontCheckSubjectStringMatchOption);
             if (!match.hasMatch())
                 return std::nullopt;
             open.append(match.captured(1).split(u' ', Qt::SkipEmptyParts));

@@ -4,6 +4,7 @@
 #include <SharedUIComponents/HighlightTheme.h>
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,25 @@ QStringList textsOf(const QList<AttributedString> &lines)
     for (const AttributedString &line : lines)
         texts.append(line.text());
     return texts;
+}
+
+// Runs written as "<colour>:<text>" joined by "|" (r red, b blue, g the dot colour); "" has none.
+const QHash<QChar, QColor> runColors{{u'r', QColor(Qt::red)}, {u'b', QColor(Qt::blue)}, {u'g', QColor(Qt::gray)}};
+
+AttributedString fromRuns(const QString &runs)
+{
+    AttributedString text;
+    for (const QString &run : runs.split(u'|', Qt::SkipEmptyParts))
+        text.append(run.sliced(2), runColors.value(run.front()), codeFont());
+    return text;
+}
+
+QString runsOf(const AttributedString &text)
+{
+    QStringList runs;
+    for (const AttributedString::Run &run : text.runs())
+        runs.append(runColors.key(run.foreground.value_or(QColor())) + u':' + text.text().sliced(run.start, run.length));
+    return runs.join(u'|');
 }
 
 // The stylesheets' own colours, so that a test sees which theme was in force.
@@ -218,3 +238,45 @@ TEST(CodeHighlighting, withoutDroppingAndDotsTheLinesAreExactCuts)
     EXPECT_EQ(lines.code[1], highlighted.mid(13, 12));
     EXPECT_EQ(lines.code[2], highlighted.mid(26, 5));
 }
+
+struct LineCutCase
+{
+    const char *name;
+    QString code;
+    bool droppingLeadingSpaces;
+    bool replaceSpacesWithMiddleDots;
+    QStringList lines;
+};
+
+class LineCut : public ::testing::TestWithParam<LineCutCase>
+{
+};
+
+// Each line keeps the runs, and the parts of runs, that fall on it; dots cut runs where spaces
+// begin and end, but never join two runs.
+TEST_P(LineCut, keepsEachRunOnTheLinesItCovers)
+{
+    const LineCutCase &example = GetParam();
+    const CodeHighlighting::Lines lines = CodeHighlighting::convertToCodeLines(
+        fromRuns(example.code), QColor(Qt::gray), example.droppingLeadingSpaces, example.replaceSpacesWithMiddleDots);
+    QStringList cut;
+    for (const AttributedString &line : lines.code) {
+        for (const AttributedString::Run &run : line.runs())
+            EXPECT_EQ(run.font, codeFont());
+        cut.append(runsOf(line));
+    }
+    EXPECT_EQ(cut, example.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineCut,
+    ::testing::Values(
+        LineCutCase{"aRunOverSeveralLines", "r:ab\ncd\ne|b:f\ng", false, false, {"r:ab", "r:cd", "r:e|b:f", "b:g"}},
+        LineCutCase{"emptyLinesAtRunEdges", "r:a\n|b:\n|r:\n|b:c", false, false, {"r:a", "", "", "b:c"}},
+        LineCutCase{"manyRunsOnOneLine", "r:a|b:b|r:c\n|b:d|r:e", false, false, {"r:a|b:b|r:c", "b:d|r:e"}},
+        LineCutCase{"spacesAcrossARunEdge", "r:a  |b:  b", false, true, {"r:a|g:··|g:··|b:b"}},
+        LineCutCase{"spacesAtBothEndsOfARun", "r: a |b:b", false, true, {"g:·|r:a|g:·|b:b"}},
+        LineCutCase{"aLineOfSpacesAcrossRuns", "r:x\n |b:  \n|r:y", false, true, {"r:x", "g:·|g:··", "r:y"}},
+        LineCutCase{"dotsAfterTheIndentationIsDropped", "r:    a b\n|b:    c  d", true, true, {"r:a|g:·|r:b", "b:c|g:··|b:d"}},
+        LineCutCase{"indentationDroppedAcrossRuns", "r:  |b:  a\n    b|r: c", true, false, {"b:a", "b:b|r: c"}}),
+    TestSupport::RowName());
