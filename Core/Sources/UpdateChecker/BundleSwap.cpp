@@ -9,7 +9,6 @@
 #include <QMap>
 #include <QUuid>
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -117,30 +116,32 @@ bool BundleSwap::swapBack()
     return !oldAside_;
 }
 
+void BundleSwap::commit()
+{
+    committed_ = true;
+}
+
 QStringList BundleSwap::removeLeftovers()
 {
     QStringList left;
-    // Once the new bundle is in place the old one is a leftover; otherwise it is the product.
-    for (const QString &path : {staged_, swapped_ ? aside_ : QString()}) {
+    // Until the new bundle is known to start, the old one is the product, wherever it is.
+    for (const QString &path : {staged_, committed_ ? aside_ : QString()}) {
         if (!path.isEmpty() && existsOrIsLink(path) && !removeTree(path))
             left.append(path);
     }
     return left;
 }
 
-BundleSwap::Restoration BundleSwap::restoreStranded()
+BundleSwap::Restoration BundleSwap::restoreStranded(const QString &runningBundle)
 {
-    if (existsOrIsLink(appPath_))
+    const QFileInfo running(runningBundle);
+    if (runningBundle == appPath_ || installedPathOf(runningBundle) != appPath_ || !running.isDir() || running.isSymLink())
         return {};
-    QFileInfoList stranded = siblings(appPath_, asideMark);
-    stranded.removeIf([](const QFileInfo &old) { return old.isSymLink() || !old.isDir(); });
-    if (stranded.isEmpty())
-        return {};
-    // Set aside last, by the latest rollback.
-    const QFileInfo latest = *std::max_element(stranded.cbegin(), stranded.cend(), [](const QFileInfo &a, const QFileInfo &b) {
-        return a.metadataChangeTime() < b.metadataChangeTime();
-    });
-    return {latest.filePath(), moveFolder_(latest.filePath(), appPath_)};
+    // Whatever is in its place never started: the product would run from there otherwise. It
+    // goes aside as a staged copy, a leftover.
+    if (existsOrIsLink(appPath_) && !moveFolder_(appPath_, uniqueSibling(appPath_, stagedMark)))
+        return {runningBundle, false};
+    return {runningBundle, moveFolder_(runningBundle, appPath_)};
 }
 
 QStringList BundleSwap::leftoversBeside(const QString &appPath)

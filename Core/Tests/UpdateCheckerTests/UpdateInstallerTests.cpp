@@ -67,6 +67,17 @@ public:
     bool hostIsOnTheBus() const { return relaunch->hostIsOnTheBus(); }
     QByteArray relaunchedVersion() const { return relaunch->relaunchedVersion(); }
 
+    // The clean-up that the next start of the product runs, started from the bundle; its renames
+    // through the function when one is given.
+    static void startAgainFrom(const QString &bundle, std::function<bool(const QString &from, const QString &to)> moveFolder = {})
+    {
+        Platform::Bundle::setMainBundlePath(bundle);
+        const auto mainBundleRestored = qScopeGuard([] { Platform::Bundle::setMainBundlePath({}); });
+        InstallerOptions options = InstallerOptions::fromRunningBundle(appName);
+        options.moveFolder = std::move(moveFolder);
+        await(UpdateInstaller(options).removeLeftovers());
+    }
+
     void expectTheNewVersionStartedWithNothingLeft()
     {
         EXPECT_EQ(relaunchedVersion(), QByteArray("2.0.0"));
@@ -404,11 +415,8 @@ TEST_F(InstallerTest, aBundleLeftAsideIsPutBackAndWhatAnEarlierRunLeftIsRemovedA
     // run from where it was set aside since.
     const QString aside = appPath() + QStringLiteral(".old-5e6f7a8b");
     ASSERT_TRUE(QDir().rename(appPath(), aside));
-    Platform::Bundle::setMainBundlePath(aside);
-    const auto mainBundleRestored = qScopeGuard([] { Platform::Bundle::setMainBundlePath({}); });
-    InstallerOptions runningAside = InstallerOptions::fromRunningBundle(appName);
 
-    await(UpdateInstaller(runningAside).removeLeftovers());
+    startAgainFrom(aside);
 
     EXPECT_EQ(applicationsFolder(), QStringList{appName + QStringLiteral(".app")});
     EXPECT_EQ(snapshot(appPath()), installedBefore);
@@ -417,11 +425,28 @@ TEST_F(InstallerTest, aBundleLeftAsideIsPutBackAndWhatAnEarlierRunLeftIsRemovedA
 
     // Beside an installed bundle, one set aside is a leftover.
     leaveBehind(appPath() + QStringLiteral(".old-9c8d7e6f"));
-    await(UpdateInstaller(runningAside).removeLeftovers());
+    startAgainFrom(appPath());
 
     EXPECT_EQ(applicationsFolder(), QStringList{appName + QStringLiteral(".app")});
     EXPECT_EQ(snapshot(appPath()), installedBefore);
     EXPECT_EQ(log->messagesContaining(QStringLiteral("Removed what an earlier update left: ")).size(), 3);
+}
+
+// What is in the old bundle's place cannot be moved (it was made immutable, or the disk fails):
+// the product goes on running from where the old bundle was set aside, and none of it is removed.
+TEST_F(InstallerTest, theBundleRunningFromAsideIsKeptWhenWhatIsInItsPlaceCannotBeMoved)
+{
+    const QString aside = appPath() + QStringLiteral(".old-1a2b3c4d");
+    ASSERT_TRUE(QDir().rename(appPath(), aside));
+    ASSERT_TRUE(QDir().mkpath(appPath() + QStringLiteral("/Contents")));
+    const QMap<QString, QByteArray> neverStarted = snapshot(appPath());
+
+    startAgainFrom(aside, [](const QString &, const QString &) { return false; });
+
+    EXPECT_EQ(applicationsFolder(), (QStringList{appName + QStringLiteral(".app"), appName + QStringLiteral(".app.old-1a2b3c4d")}));
+    EXPECT_EQ(snapshot(aside), installedBefore);
+    EXPECT_EQ(snapshot(appPath()), neverStarted);
+    EXPECT_EQ(log->messagesContaining(QStringLiteral("Cannot put the installed version back in its place from ") + aside).size(), 1);
 }
 
 namespace {
@@ -504,6 +529,8 @@ struct AfterQuitCase
     QList<int> failingMoves;
     NewProgram newProgram = NewProgram::good;
     InstallOutcome outcome = InstallOutcome::rolledBack;
+    // The version at the installed path once the installation has ended; empty for nothing there.
+    QByteArray versionInPlace = "1.0.0";
 };
 
 } // namespace
@@ -511,6 +538,19 @@ struct AfterQuitCase
 class FailureAfterTheQuit : public UnprivilegedInstallerTest, public ::testing::WithParamInterface<AfterQuitCase>
 {
 public:
+    // The installed path as the system names a process's working folder there.
+    QString installedFolder() const
+    {
+        return QFileInfo(root.filePath(QStringLiteral("Applications"))).canonicalFilePath() + u'/' + appName + QStringLiteral(".app");
+    }
+
+    // The version a bundle's Info.plist names; empty without one.
+    static QByteArray versionIn(const QString &bundle)
+    {
+        QFile info(bundle + QStringLiteral("/Contents/Info.plist"));
+        return info.open(QIODevice::ReadOnly) ? info.readAll().mid(QByteArrayView("version ").size()) : QByteArray();
+    }
+
     QString hungProgramMarker() const { return marker() + QStringLiteral(".hung"); }
 
     // The program that never took its name was stopped; should it still run, it goes now.
@@ -564,15 +604,31 @@ TEST_P(FailureAfterTheQuit, startsTheInstalledBundleAgainByteForByte)
     EXPECT_TRUE(host->waitForExit());
     EXPECT_EQ(relaunchedVersion(), QByteArray("1.0.0"));
     EXPECT_TRUE(waitUntil([&] { return hostIsOnTheBus(); }));
-    const QStringList applications = applicationsFolder();
-    ASSERT_EQ(applications.size(), 1);
-    EXPECT_EQ(snapshot(root.filePath(QStringLiteral("Applications/") + applications.first())), installedBefore);
-    EXPECT_EQ(applications.first() == appName + QStringLiteral(".app"), GetParam().outcome == InstallOutcome::rolledBack);
+    // The old host runs in the bundle it was started from, wherever that is: whole.
+    const QString running = relaunch->hostFolder();
+    EXPECT_EQ(snapshot(running), installedBefore) << running.toStdString();
+    EXPECT_EQ(QFileInfo(running).path(), QFileInfo(installedFolder()).path());
+    EXPECT_EQ(running == installedFolder(), GetParam().outcome == InstallOutcome::rolledBack);
+    QStringList expected{QFileInfo(running).fileName()};
+    if (!GetParam().versionInPlace.isEmpty())
+        expected.append(appName + QStringLiteral(".app"));
+    expected.removeDuplicates();
+    expected.sort();
+    EXPECT_EQ(applicationsFolder(), expected);
+    EXPECT_EQ(versionIn(appPath()), GetParam().versionInPlace);
     EXPECT_TRUE(extractionLeftovers().isEmpty()) << extractionLeftovers().join(u' ').toStdString();
     EXPECT_FALSE(QFile::exists(archive()));
     const QString said = GetParam().outcome == InstallOutcome::rolledBack ? QStringLiteral("put back and started again")
                                                                           : QStringLiteral("could not be put back in its place; it is at ");
     EXPECT_EQ(log->messagesContaining(said).size(), 1);
+
+    // The next start, from the bundle the host runs from, leaves the old bundle in place, and the
+    // host in it.
+    startAgainFrom(running);
+
+    EXPECT_EQ(applicationsFolder(), QStringList{appName + QStringLiteral(".app")});
+    EXPECT_EQ(snapshot(appPath()), installedBefore);
+    EXPECT_EQ(relaunch->hostFolder(), installedFolder());
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, FailureAfterTheQuit,
@@ -580,5 +636,6 @@ INSTANTIATE_TEST_SUITE_P(Failures, FailureAfterTheQuit,
                                            AfterQuitCase{"newProgramCannotStart", {}, NewProgram::cannotStart},
                                            AfterQuitCase{"newProgramEndsAtOnce", {}, NewProgram::endsAtOnce},
                                            AfterQuitCase{"newProgramNeverTakesItsName", {}, NewProgram::neverTakesItsName},
-                                           AfterQuitCase{"installedBundleCannotMoveBack", {2, 3}, NewProgram::good, InstallOutcome::rollbackFailed}),
+                                           AfterQuitCase{"installedBundleCannotMoveBack", {2, 3}, NewProgram::good, InstallOutcome::rollbackFailed, {}},
+                                           AfterQuitCase{"newBundleCannotMoveOut", {3}, NewProgram::endsAtOnce, InstallOutcome::rollbackFailed, "2.0.0"}),
                          TestSupport::RowName());
