@@ -1,13 +1,13 @@
 #include "BundleSwap.h"
 
 #include "FileTree.h"
+#include "MadeName.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QUuid>
 
 #include <filesystem>
 #include <system_error>
@@ -17,18 +17,22 @@ namespace {
 const QLatin1String stagedMark(".new-");
 const QLatin1String asideMark(".old-");
 
-constexpr qsizetype siblingIdLength = 8;
-
-QString uniqueSibling(const QString &path, QLatin1String mark)
+// What a swap sets beside the bundle is named after it: "<bundle name><mark><id>".
+MadeName siblingName(const QString &app, QLatin1String mark)
 {
-    return path + mark + QUuid::createUuid().toString(QUuid::Id128).left(siblingIdLength);
+    return {app + mark, 8};
 }
 
-// The siblings of the bundle whose names carry the mark.
+QString uniqueSibling(const QString &appPath, QLatin1String mark)
+{
+    return siblingName(appPath, mark).unique();
+}
+
+// The folders beside the bundle that a swap named with the mark.
 QFileInfoList siblings(const QString &appPath, QLatin1String mark)
 {
     const QFileInfo app(appPath);
-    return app.dir().entryInfoList({app.fileName() + mark + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    return siblingName(app.fileName(), mark).foldersIn(app.path());
 }
 
 bool existsOrIsLink(const QString &path)
@@ -159,8 +163,9 @@ QStringList BundleSwap::leftoversBeside(const QString &appPath)
 
 QString BundleSwap::installedPathOf(const QString &bundlePath)
 {
-    const qsizetype mark = bundlePath.lastIndexOf(asideMark);
-    const bool setAside = mark > 0 && bundlePath.size() == mark + asideMark.size() + siblingIdLength
-                          && !bundlePath.mid(mark).contains(u'/') && bundlePath.left(mark).endsWith(QLatin1String(".app"));
-    return setAside ? bundlePath.left(mark) : bundlePath;
+    const QString name = QFileInfo(bundlePath).fileName();
+    const QString installedName = name.left(name.lastIndexOf(asideMark));
+    const bool setAside = installedName.size() < name.size() && installedName.endsWith(QLatin1String(".app"))
+                          && siblingName(installedName, asideMark).matches(name);
+    return setAside ? bundlePath.chopped(name.size() - installedName.size()) : bundlePath;
 }

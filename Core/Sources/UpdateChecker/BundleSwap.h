@@ -50,7 +50,8 @@ public:
     };
     Restoration restoreStranded(const QString &runningBundle);
 
-    // The folders an interrupted swap can leave beside a bundle at this path.
+    // The folders an interrupted swap can leave beside a bundle at this path: only those of the
+    // names it gives.
     static QStringList leftoversBeside(const QString &appPath);
     // The installed bundle's path for a bundle at this path: the path itself, or for an old
     // bundle set aside beside it ("<name>.app.old-<id>"), the path it was set aside from.

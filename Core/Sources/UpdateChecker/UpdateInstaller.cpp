@@ -29,9 +29,7 @@ QStringList leftovers(const QString &appPath, const QString &runningBundle)
 {
     QStringList found = BundleSwap::leftoversBeside(appPath);
     found.removeIf([running = QFileInfo(runningBundle)](const QString &path) { return QFileInfo(path) == running; });
-    const QDir temporary(QDir::tempPath());
-    const QFileInfoList folders = temporary.entryInfoList({UpdateArchive::stagingFolderPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
-    for (const QFileInfo &folder : folders) {
+    for (const QFileInfo &folder : UpdateArchive::stagingFolderName().foldersIn(QDir::tempPath())) {
         if (folder.ownerId() == ::getuid())
             found.append(folder.filePath());
     }

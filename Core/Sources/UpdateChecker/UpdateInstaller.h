@@ -79,7 +79,8 @@ public:
     QCoro::Task<bool> detachVolumeIfMounted(QString volumePath) const;
     // Puts back at the installed path the old bundle this process runs from, when a rollback left
     // it beside that path, setting aside what is there instead; then removes what an earlier run
-    // left: its private folders and copies beside the installed bundle. Logs each; never fails.
+    // left: its private folders and copies beside the installed bundle, named as it names them.
+    // Logs each; never fails.
     QCoro::Task<void> removeLeftovers() const;
 
     static QString signaturePath(const QString &dmgPath) { return dmgPath + QStringLiteral(".minisig"); }

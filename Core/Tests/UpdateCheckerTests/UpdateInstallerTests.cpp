@@ -432,6 +432,27 @@ TEST_F(InstallerTest, aBundleLeftAsideIsPutBackAndWhatAnEarlierRunLeftIsRemovedA
     EXPECT_EQ(log->messagesContaining(QStringLiteral("Removed what an earlier update left: ")).size(), 3);
 }
 
+// Only the bundle the product runs from is known to start: a folder of the user's beside it,
+// named much like one the updater sets aside, is neither put in its place nor taken for a
+// leftover.
+TEST_F(InstallerTest, theBundleRunningFromAsideIsPutBackAndAFolderNamedLikeItIsLeftAlone)
+{
+    const QString aside = appPath() + QStringLiteral(".old-1a2b3c4d");
+    ASSERT_TRUE(QDir().rename(appPath(), aside));
+    const QString usersFolder = appPath() + QStringLiteral(".old-mine");
+    ASSERT_TRUE(QDir().mkpath(usersFolder + QStringLiteral("/Contents")));
+    QFile usersFile(usersFolder + QStringLiteral("/Contents/notes"));
+    ASSERT_TRUE(usersFile.open(QIODevice::WriteOnly) && usersFile.write("the user's") > 0);
+    usersFile.close();
+    const QMap<QString, QByteArray> usersBefore = snapshot(usersFolder);
+
+    startAgainFrom(aside);
+
+    EXPECT_EQ(applicationsFolder(), (QStringList{appName + QStringLiteral(".app"), appName + QStringLiteral(".app.old-mine")}));
+    EXPECT_EQ(snapshot(appPath()), installedBefore);
+    EXPECT_EQ(snapshot(usersFolder), usersBefore);
+}
+
 // What is in the old bundle's place cannot be moved (it was made immutable, or the disk fails):
 // the product goes on running from where the old bundle was set aside, and none of it is removed.
 TEST_F(InstallerTest, theBundleRunningFromAsideIsKeptWhenWhatIsInItsPlaceCannotBeMoved)
@@ -448,6 +469,85 @@ TEST_F(InstallerTest, theBundleRunningFromAsideIsKeptWhenWhatIsInItsPlaceCannotB
     EXPECT_EQ(snapshot(appPath()), neverStarted);
     EXPECT_EQ(log->messagesContaining(QStringLiteral("Cannot put the installed version back in its place from ") + aside).size(), 1);
 }
+
+namespace {
+
+// Where a look-alike is made.
+enum class Place {
+    // In the folder of the installed bundle.
+    besideTheBundle,
+    // In the temporary folder, where the updater reads archives into folders of its own.
+    temporaryFolder,
+};
+
+struct LookAlikeCase
+{
+    const char *name;
+    Place place;
+    const char *entry;
+    // What the entry is: a folder, a file, or a link to a folder elsewhere.
+    Kind kind = Kind::folder;
+};
+
+} // namespace
+
+// Names the updater never gives what it makes, close as they come to its own, are the user's:
+// the clean-up at the next start keeps them and what they hold, while it removes its own beside
+// them.
+class LookAlike : public InstallerTest, public ::testing::WithParamInterface<LookAlikeCase>
+{
+public:
+    QString folderOf(Place place) const
+    {
+        return place == Place::besideTheBundle ? root.filePath(QStringLiteral("Applications")) : temp.filePath(QStringLiteral("tmp"));
+    }
+};
+
+TEST_P(LookAlike, isKeptByTheCleanUpAtTheNextStart)
+{
+    const QString place = folderOf(GetParam().place);
+    const QString entry = QDir(place).filePath(QString::fromUtf8(GetParam().entry));
+    const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere + QStringLiteral("/Contents")));
+    if (GetParam().kind == Kind::folder) {
+        ASSERT_TRUE(QDir().mkpath(entry + QStringLiteral("/Contents")));
+    } else if (GetParam().kind == Kind::symlink) {
+        ASSERT_TRUE(QFile::link(elsewhere, entry));
+    } else {
+        QFile file(entry);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("the user's") > 0);
+    }
+    const QMap<QString, QByteArray> placeBefore = snapshot(place);
+    const QMap<QString, QByteArray> elsewhereBefore = snapshot(elsewhere);
+    const QStringList ownLeftovers{appPath() + QStringLiteral(".new-9f8e7d6c"), temp.filePath(QStringLiteral("tmp/navello-update-Zy98Xw"))};
+    for (const QString &own : ownLeftovers)
+        ASSERT_TRUE(QDir().mkpath(own + QStringLiteral("/Contents")));
+
+    startAgainFrom(appPath());
+
+    EXPECT_EQ(snapshot(place), placeBefore);
+    EXPECT_EQ(snapshot(elsewhere), elsewhereBefore);
+    for (const QString &own : ownLeftovers)
+        EXPECT_FALSE(QFileInfo::exists(own)) << own.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LookAlike,
+    ::testing::Values(LookAlikeCase{"oldWithAWord", Place::besideTheBundle, "ferrowinNavello.app.old-mine"},
+                      LookAlikeCase{"oldWithAVersion", Place::besideTheBundle, "ferrowinNavello.app.old-v1.2"},
+                      LookAlikeCase{"oldWithAVersionOfTheIdsLength", Place::besideTheBundle, "ferrowinNavello.app.old-v1.2.3.4"},
+                      LookAlikeCase{"oldWithAnIdAndMore", Place::besideTheBundle, "ferrowinNavello.app.old-1a2b3c4d.bak"},
+                      LookAlikeCase{"oldWithAShortId", Place::besideTheBundle, "ferrowinNavello.app.old-1a2b3c4"},
+                      LookAlikeCase{"newWithAWord", Place::besideTheBundle, "ferrowinNavello.app.new-draft"},
+                      LookAlikeCase{"oldFileWithAWord", Place::besideTheBundle, "ferrowinNavello.app.old-notes.txt", Kind::file},
+                      LookAlikeCase{"oldFileWithAnId", Place::besideTheBundle, "ferrowinNavello.app.old-1a2b3c4d", Kind::file},
+                      LookAlikeCase{"newLinkWithAnId", Place::besideTheBundle, "ferrowinNavello.app.new-1a2b3c4d", Kind::symlink},
+                      LookAlikeCase{"stagingWithAWord", Place::temporaryFolder, "navello-update-notes"},
+                      LookAlikeCase{"stagingWithALongId", Place::temporaryFolder, "navello-update-Ab12Cd7"},
+                      LookAlikeCase{"stagingWithAPoint", Place::temporaryFolder, "navello-update-Ab1.Cd"},
+                      LookAlikeCase{"stagingFileWithAnId", Place::temporaryFolder, "navello-update-Ab12Cd", Kind::file},
+                      LookAlikeCase{"stagingLinkWithAnId", Place::temporaryFolder, "navello-update-Ab12Cd", Kind::symlink}),
+    TestSupport::RowName());
 
 namespace {
 
