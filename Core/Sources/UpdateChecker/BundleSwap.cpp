@@ -1,15 +1,14 @@
 #include "BundleSwap.h"
 
 #include "FileTree.h"
+#include "MadeName.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QUuid>
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -18,18 +17,22 @@ namespace {
 const QLatin1String stagedMark(".new-");
 const QLatin1String asideMark(".old-");
 
-constexpr qsizetype siblingIdLength = 8;
-
-QString uniqueSibling(const QString &path, QLatin1String mark)
+// What a swap sets beside the bundle is named after it: "<bundle name><mark><id>".
+MadeName siblingName(const QString &app, QLatin1String mark)
 {
-    return path + mark + QUuid::createUuid().toString(QUuid::Id128).left(siblingIdLength);
+    return {app + mark, 8};
 }
 
-// The siblings of the bundle whose names carry the mark.
+QString uniqueSibling(const QString &appPath, QLatin1String mark)
+{
+    return siblingName(appPath, mark).unique();
+}
+
+// The folders beside the bundle that a swap named with the mark.
 QFileInfoList siblings(const QString &appPath, QLatin1String mark)
 {
     const QFileInfo app(appPath);
-    return app.dir().entryInfoList({app.fileName() + mark + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    return siblingName(app.fileName(), mark).foldersIn(app.path());
 }
 
 bool existsOrIsLink(const QString &path)
@@ -117,30 +120,32 @@ bool BundleSwap::swapBack()
     return !oldAside_;
 }
 
+void BundleSwap::commit()
+{
+    committed_ = true;
+}
+
 QStringList BundleSwap::removeLeftovers()
 {
     QStringList left;
-    // Once the new bundle is in place the old one is a leftover; otherwise it is the product.
-    for (const QString &path : {staged_, swapped_ ? aside_ : QString()}) {
+    // Until the new bundle is known to start, the old one is the product, wherever it is.
+    for (const QString &path : {staged_, committed_ ? aside_ : QString()}) {
         if (!path.isEmpty() && existsOrIsLink(path) && !removeTree(path))
             left.append(path);
     }
     return left;
 }
 
-BundleSwap::Restoration BundleSwap::restoreStranded()
+BundleSwap::Restoration BundleSwap::restoreStranded(const QString &runningBundle)
 {
-    if (existsOrIsLink(appPath_))
+    const QFileInfo running(runningBundle);
+    if (runningBundle == appPath_ || installedPathOf(runningBundle) != appPath_ || !running.isDir() || running.isSymLink())
         return {};
-    QFileInfoList stranded = siblings(appPath_, asideMark);
-    stranded.removeIf([](const QFileInfo &old) { return old.isSymLink() || !old.isDir(); });
-    if (stranded.isEmpty())
-        return {};
-    // Set aside last, by the latest rollback.
-    const QFileInfo latest = *std::max_element(stranded.cbegin(), stranded.cend(), [](const QFileInfo &a, const QFileInfo &b) {
-        return a.metadataChangeTime() < b.metadataChangeTime();
-    });
-    return {latest.filePath(), moveFolder_(latest.filePath(), appPath_)};
+    // Whatever is in its place never started: the product would run from there otherwise. It
+    // goes aside as a staged copy, a leftover.
+    if (existsOrIsLink(appPath_) && !moveFolder_(appPath_, uniqueSibling(appPath_, stagedMark)))
+        return {runningBundle, false};
+    return {runningBundle, moveFolder_(runningBundle, appPath_)};
 }
 
 QStringList BundleSwap::leftoversBeside(const QString &appPath)
@@ -158,8 +163,9 @@ QStringList BundleSwap::leftoversBeside(const QString &appPath)
 
 QString BundleSwap::installedPathOf(const QString &bundlePath)
 {
-    const qsizetype mark = bundlePath.lastIndexOf(asideMark);
-    const bool setAside = mark > 0 && bundlePath.size() == mark + asideMark.size() + siblingIdLength
-                          && !bundlePath.mid(mark).contains(u'/') && bundlePath.left(mark).endsWith(QLatin1String(".app"));
-    return setAside ? bundlePath.left(mark) : bundlePath;
+    const QString name = QFileInfo(bundlePath).fileName();
+    const QString installedName = name.left(name.lastIndexOf(asideMark));
+    const bool setAside = installedName.size() < name.size() && installedName.endsWith(QLatin1String(".app"))
+                          && siblingName(installedName, asideMark).matches(name);
+    return setAside ? bundlePath.chopped(name.size() - installedName.size()) : bundlePath;
 }

@@ -33,22 +33,25 @@ public:
     bool swapBack();
     // Whether a failed swap left the installed bundle at `asidePath()`, with nothing in its place.
     bool isOldBundleStuckAside() const { return oldAside_ && !swapped_; }
-    // Removes what the swap left beside the bundle: the staged copy, or the old bundle once the
-    // new one is in place; the paths that could not be removed.
+    // After `swapIn`: the new bundle is known to start, so the old one is of no more use.
+    void commit();
+    // Removes what the swap left beside the bundle: the staged copy, or the new bundle moved back
+    // out, and the old bundle once committed; the paths that could not be removed.
     QStringList removeLeftovers();
 
-    // When nothing is at the bundle's path but an old bundle waits beside it (a rollback that
-    // could not put it back, and the product has run from there since), moves the latest such
-    // back into place.
+    // When the product runs from an old bundle set aside beside the bundle's path (a rollback
+    // could not put it back), moves it back into place; what is there instead, which never
+    // started, goes aside as a staged copy for `leftoversBeside`.
     struct Restoration
     {
-        // Where the old bundle was; empty when there was none to move.
+        // Where the old bundle was; empty when the product does not run from one.
         QString from;
         bool moved = false;
     };
-    Restoration restoreStranded();
+    Restoration restoreStranded(const QString &runningBundle);
 
-    // The folders an interrupted swap can leave beside a bundle at this path.
+    // The folders an interrupted swap can leave beside a bundle at this path: only those of the
+    // names it gives.
     static QStringList leftoversBeside(const QString &appPath);
     // The installed bundle's path for a bundle at this path: the path itself, or for an old
     // bundle set aside beside it ("<name>.app.old-<id>"), the path it was set aside from.
@@ -62,4 +65,5 @@ private:
     bool hadInstalledBundle_ = false;
     bool oldAside_ = false;
     bool swapped_ = false;
+    bool committed_ = false;
 };

@@ -14,6 +14,11 @@ constexpr qint64 signatureSizeLimit = 64 * 1024;
 
 } // namespace
 
+MadeName UpdateArchive::stagingFolderName()
+{
+    return {QStringLiteral("navello-update-"), 6};
+}
+
 UpdateArchive::UpdateArchive(const QString &path) : file_(path) {}
 
 QString UpdateArchive::verify(const QString &signaturePath, const QString &publicKey)
@@ -35,7 +40,7 @@ UpdateArchive::Extraction UpdateArchive::extract(const ExtractionLimits &limits)
 {
     if (!verified_)
         return {{}, QStringLiteral("the archive is not verified")};
-    QTemporaryDir folder(QDir::tempPath() + u'/' + stagingFolderPrefix + QStringLiteral("XXXXXX"));
+    QTemporaryDir folder(QDir::tempPath() + u'/' + stagingFolderName().temporaryTemplate());
     if (!folder.isValid())
         return {{}, folder.errorString()};
     folder.setAutoRemove(false);

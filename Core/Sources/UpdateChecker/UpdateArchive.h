@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExtractionLimits.h"
+#include "MadeName.h"
 
 #include <QFile>
 #include <QString>
@@ -18,8 +19,8 @@ public:
         QString problem;
     };
 
-    // How the name of every folder `extract` makes begins.
-    static constexpr QLatin1String stagingFolderPrefix{"navello-update-"};
+    // How every folder `extract` makes is named.
+    static MadeName stagingFolderName();
 
     explicit UpdateArchive(const QString &path);
 

@@ -24,13 +24,12 @@
 namespace {
 
 // What earlier runs may have left: private folders of this user in the temporary folder, and
-// copies beside the installed bundle.
-QStringList leftovers(const QString &appPath)
+// copies beside the installed bundle, never the bundle this process runs from.
+QStringList leftovers(const QString &appPath, const QString &runningBundle)
 {
     QStringList found = BundleSwap::leftoversBeside(appPath);
-    const QDir temporary(QDir::tempPath());
-    const QFileInfoList folders = temporary.entryInfoList({UpdateArchive::stagingFolderPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
-    for (const QFileInfo &folder : folders) {
+    found.removeIf([running = QFileInfo(runningBundle)](const QString &path) { return QFileInfo(path) == running; });
+    for (const QFileInfo &folder : UpdateArchive::stagingFolderName().foldersIn(QDir::tempPath())) {
         if (folder.ownerId() == ::getuid())
             found.append(folder.filePath());
     }
@@ -74,7 +73,8 @@ InstallerOptions InstallerOptions::fromRunningBundle(const QString &appName)
 {
     InstallerOptions options;
     options.appName = appName;
-    options.applicationPath = BundleSwap::installedPathOf(Platform::Bundle::main().bundlePath());
+    options.runningBundlePath = Platform::Bundle::main().bundlePath();
+    options.applicationPath = BundleSwap::installedPathOf(options.runningBundlePath);
     options.publicKey = infoPlistString(QStringLiteral("UPDATE_PUBLIC_KEY"));
     const QString identifier = infoPlistString(QStringLiteral("CFBundleIdentifier"));
     options.hostBusName = identifier.isEmpty() ? bundleIdentifierBase() : identifier;
@@ -151,8 +151,10 @@ QCoro::Task<InstallOutcome> UpdateInstaller::replaceApp(std::shared_ptr<BundleSw
     bool putBack = !swap->isOldBundleStuckAside();
     if (problem.isEmpty()) {
         const bool newHostRuns = co_await relaunched(appPath);
-        if (newHostRuns)
+        if (newHostRuns) {
+            swap->commit();
             co_return InstallOutcome::installed;
+        }
         putBack = co_await QtConcurrent::run(&BundleSwap::swapBack, swap.get());
     } else {
         logger.info(QStringLiteral("swapApp error: ") + problem);
@@ -243,12 +245,12 @@ QCoro::Task<bool> UpdateInstaller::detachVolumeIfMounted(QString volumePath) con
 QCoro::Task<void> UpdateInstaller::removeLeftovers() const
 {
     BundleSwap swap(options_.applicationPath, options_.moveFolder);
-    const BundleSwap::Restoration restoration = co_await QtConcurrent::run(&BundleSwap::restoreStranded, &swap);
+    const BundleSwap::Restoration restoration = co_await QtConcurrent::run(&BundleSwap::restoreStranded, &swap, options_.runningBundlePath);
     if (restoration.moved)
         Logger::updateChecker().info(QStringLiteral("Put the installed version back in its place from ") + restoration.from);
     else if (!restoration.from.isEmpty())
         Logger::updateChecker().error(QStringLiteral("Cannot put the installed version back in its place from ") + restoration.from);
-    const QStringList found = co_await QtConcurrent::run(leftovers, options_.applicationPath);
+    const QStringList found = co_await QtConcurrent::run(leftovers, options_.applicationPath, options_.runningBundlePath);
     for (const QString &path : found) {
         const bool removed = co_await QtConcurrent::run(removeTree, path);
         Logger::updateChecker().info((removed ? QStringLiteral("Removed what an earlier update left: ")

@@ -22,6 +22,9 @@ struct InstallerOptions
     QString appName;
     // The installed bundle; the running bundle by default.
     QString applicationPath;
+    // The bundle this process runs from: the installed one, or an old one that a rollback could
+    // not put back beside it, which the next start puts back in place. It is never removed.
+    QString runningBundlePath;
     // The base64 key that signs updates (Info.plist "UPDATE_PUBLIC_KEY"); without one nothing
     // is installed.
     QString publicKey;
@@ -74,9 +77,10 @@ public:
     QCoro::Task<void> deleteTempDmg(QString dmgPath) const;
     // Removes a folder that loadDmg made; false when something of it stays.
     QCoro::Task<bool> detachVolumeIfMounted(QString volumePath) const;
-    // Puts back at the installed path an old bundle that a rollback left beside it, when
-    // nothing is there; then removes what an earlier run could not: its private folders and
-    // copies left beside the installed bundle. Logs each; never fails.
+    // Puts back at the installed path the old bundle this process runs from, when a rollback left
+    // it beside that path, setting aside what is there instead; then removes what an earlier run
+    // left: its private folders and copies beside the installed bundle, named as it names them.
+    // Logs each; never fails.
     QCoro::Task<void> removeLeftovers() const;
 
     static QString signaturePath(const QString &dmgPath) { return dmgPath + QStringLiteral(".minisig"); }

@@ -6,6 +6,7 @@
 #include <Support/ProcessProbes.h>
 
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -119,6 +120,16 @@ QByteArray RelaunchEnvironment::relaunchedVersion() const
         return {};
     QFile relaunched(marker_);
     return relaunched.open(QIODevice::ReadOnly) ? relaunched.readAll() : QByteArray();
+}
+
+QString RelaunchEnvironment::hostFolder() const
+{
+    const QDBusReply<uint> host = QDBusConnection::sessionBus().interface()->servicePid(hostBusName_);
+    if (!host.isValid())
+        return {};
+    char folder[4096];
+    const ssize_t length = ::readlink(QByteArray("/proc/" + QByteArray::number(host.value()) + "/cwd").constData(), folder, sizeof folder);
+    return QFile::decodeName(QByteArray(folder, length < 0 ? 0 : qsizetype(length)));
 }
 
 QMap<QString, QByteArray> snapshot(const QString &folder)

@@ -57,6 +57,9 @@ public:
     bool hostIsOnTheBus() const;
     // The version whose program was started, once one was.
     QByteArray relaunchedVersion() const;
+    // The working folder of the host that holds the name, as the system names it: the bundle a
+    // relaunched program was started in, wherever that is now, or its path and " (deleted)".
+    QString hostFolder() const;
 
 private:
     // Within the wait for a task to end.

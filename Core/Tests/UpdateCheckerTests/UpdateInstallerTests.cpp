@@ -67,6 +67,17 @@ public:
     bool hostIsOnTheBus() const { return relaunch->hostIsOnTheBus(); }
     QByteArray relaunchedVersion() const { return relaunch->relaunchedVersion(); }
 
+    // The clean-up that the next start of the product runs, started from the bundle; its renames
+    // through the function when one is given.
+    static void startAgainFrom(const QString &bundle, std::function<bool(const QString &from, const QString &to)> moveFolder = {})
+    {
+        Platform::Bundle::setMainBundlePath(bundle);
+        const auto mainBundleRestored = qScopeGuard([] { Platform::Bundle::setMainBundlePath({}); });
+        InstallerOptions options = InstallerOptions::fromRunningBundle(appName);
+        options.moveFolder = std::move(moveFolder);
+        await(UpdateInstaller(options).removeLeftovers());
+    }
+
     void expectTheNewVersionStartedWithNothingLeft()
     {
         EXPECT_EQ(relaunchedVersion(), QByteArray("2.0.0"));
@@ -404,11 +415,8 @@ TEST_F(InstallerTest, aBundleLeftAsideIsPutBackAndWhatAnEarlierRunLeftIsRemovedA
     // run from where it was set aside since.
     const QString aside = appPath() + QStringLiteral(".old-5e6f7a8b");
     ASSERT_TRUE(QDir().rename(appPath(), aside));
-    Platform::Bundle::setMainBundlePath(aside);
-    const auto mainBundleRestored = qScopeGuard([] { Platform::Bundle::setMainBundlePath({}); });
-    InstallerOptions runningAside = InstallerOptions::fromRunningBundle(appName);
 
-    await(UpdateInstaller(runningAside).removeLeftovers());
+    startAgainFrom(aside);
 
     EXPECT_EQ(applicationsFolder(), QStringList{appName + QStringLiteral(".app")});
     EXPECT_EQ(snapshot(appPath()), installedBefore);
@@ -417,12 +425,129 @@ TEST_F(InstallerTest, aBundleLeftAsideIsPutBackAndWhatAnEarlierRunLeftIsRemovedA
 
     // Beside an installed bundle, one set aside is a leftover.
     leaveBehind(appPath() + QStringLiteral(".old-9c8d7e6f"));
-    await(UpdateInstaller(runningAside).removeLeftovers());
+    startAgainFrom(appPath());
 
     EXPECT_EQ(applicationsFolder(), QStringList{appName + QStringLiteral(".app")});
     EXPECT_EQ(snapshot(appPath()), installedBefore);
     EXPECT_EQ(log->messagesContaining(QStringLiteral("Removed what an earlier update left: ")).size(), 3);
 }
+
+// Only the bundle the product runs from is known to start: a folder of the user's beside it,
+// named much like one the updater sets aside, is neither put in its place nor taken for a
+// leftover.
+TEST_F(InstallerTest, theBundleRunningFromAsideIsPutBackAndAFolderNamedLikeItIsLeftAlone)
+{
+    const QString aside = appPath() + QStringLiteral(".old-1a2b3c4d");
+    ASSERT_TRUE(QDir().rename(appPath(), aside));
+    const QString usersFolder = appPath() + QStringLiteral(".old-mine");
+    ASSERT_TRUE(QDir().mkpath(usersFolder + QStringLiteral("/Contents")));
+    QFile usersFile(usersFolder + QStringLiteral("/Contents/notes"));
+    ASSERT_TRUE(usersFile.open(QIODevice::WriteOnly) && usersFile.write("the user's") > 0);
+    usersFile.close();
+    const QMap<QString, QByteArray> usersBefore = snapshot(usersFolder);
+
+    startAgainFrom(aside);
+
+    EXPECT_EQ(applicationsFolder(), (QStringList{appName + QStringLiteral(".app"), appName + QStringLiteral(".app.old-mine")}));
+    EXPECT_EQ(snapshot(appPath()), installedBefore);
+    EXPECT_EQ(snapshot(usersFolder), usersBefore);
+}
+
+// What is in the old bundle's place cannot be moved (it was made immutable, or the disk fails):
+// the product goes on running from where the old bundle was set aside, and none of it is removed.
+TEST_F(InstallerTest, theBundleRunningFromAsideIsKeptWhenWhatIsInItsPlaceCannotBeMoved)
+{
+    const QString aside = appPath() + QStringLiteral(".old-1a2b3c4d");
+    ASSERT_TRUE(QDir().rename(appPath(), aside));
+    ASSERT_TRUE(QDir().mkpath(appPath() + QStringLiteral("/Contents")));
+    const QMap<QString, QByteArray> neverStarted = snapshot(appPath());
+
+    startAgainFrom(aside, [](const QString &, const QString &) { return false; });
+
+    EXPECT_EQ(applicationsFolder(), (QStringList{appName + QStringLiteral(".app"), appName + QStringLiteral(".app.old-1a2b3c4d")}));
+    EXPECT_EQ(snapshot(aside), installedBefore);
+    EXPECT_EQ(snapshot(appPath()), neverStarted);
+    EXPECT_EQ(log->messagesContaining(QStringLiteral("Cannot put the installed version back in its place from ") + aside).size(), 1);
+}
+
+namespace {
+
+// Where a look-alike is made.
+enum class Place {
+    // In the folder of the installed bundle.
+    besideTheBundle,
+    // In the temporary folder, where the updater reads archives into folders of its own.
+    temporaryFolder,
+};
+
+struct LookAlikeCase
+{
+    const char *name;
+    Place place;
+    const char *entry;
+    // What the entry is: a folder, a file, or a link to a folder elsewhere.
+    Kind kind = Kind::folder;
+};
+
+} // namespace
+
+// Names the updater never gives what it makes, close as they come to its own, are the user's:
+// the clean-up at the next start keeps them and what they hold, while it removes its own beside
+// them.
+class LookAlike : public InstallerTest, public ::testing::WithParamInterface<LookAlikeCase>
+{
+public:
+    QString folderOf(Place place) const
+    {
+        return place == Place::besideTheBundle ? root.filePath(QStringLiteral("Applications")) : temp.filePath(QStringLiteral("tmp"));
+    }
+};
+
+TEST_P(LookAlike, isKeptByTheCleanUpAtTheNextStart)
+{
+    const QString place = folderOf(GetParam().place);
+    const QString entry = QDir(place).filePath(QString::fromUtf8(GetParam().entry));
+    const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere + QStringLiteral("/Contents")));
+    if (GetParam().kind == Kind::folder) {
+        ASSERT_TRUE(QDir().mkpath(entry + QStringLiteral("/Contents")));
+    } else if (GetParam().kind == Kind::symlink) {
+        ASSERT_TRUE(QFile::link(elsewhere, entry));
+    } else {
+        QFile file(entry);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("the user's") > 0);
+    }
+    const QMap<QString, QByteArray> placeBefore = snapshot(place);
+    const QMap<QString, QByteArray> elsewhereBefore = snapshot(elsewhere);
+    const QStringList ownLeftovers{appPath() + QStringLiteral(".new-9f8e7d6c"), temp.filePath(QStringLiteral("tmp/navello-update-Zy98Xw"))};
+    for (const QString &own : ownLeftovers)
+        ASSERT_TRUE(QDir().mkpath(own + QStringLiteral("/Contents")));
+
+    startAgainFrom(appPath());
+
+    EXPECT_EQ(snapshot(place), placeBefore);
+    EXPECT_EQ(snapshot(elsewhere), elsewhereBefore);
+    for (const QString &own : ownLeftovers)
+        EXPECT_FALSE(QFileInfo::exists(own)) << own.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LookAlike,
+    ::testing::Values(LookAlikeCase{"oldWithAWord", Place::besideTheBundle, "ferrowinNavello.app.old-mine"},
+                      LookAlikeCase{"oldWithAVersion", Place::besideTheBundle, "ferrowinNavello.app.old-v1.2"},
+                      LookAlikeCase{"oldWithAVersionOfTheIdsLength", Place::besideTheBundle, "ferrowinNavello.app.old-v1.2.3.4"},
+                      LookAlikeCase{"oldWithAnIdAndMore", Place::besideTheBundle, "ferrowinNavello.app.old-1a2b3c4d.bak"},
+                      LookAlikeCase{"oldWithAShortId", Place::besideTheBundle, "ferrowinNavello.app.old-1a2b3c4"},
+                      LookAlikeCase{"newWithAWord", Place::besideTheBundle, "ferrowinNavello.app.new-draft"},
+                      LookAlikeCase{"oldFileWithAWord", Place::besideTheBundle, "ferrowinNavello.app.old-notes.txt", Kind::file},
+                      LookAlikeCase{"oldFileWithAnId", Place::besideTheBundle, "ferrowinNavello.app.old-1a2b3c4d", Kind::file},
+                      LookAlikeCase{"newLinkWithAnId", Place::besideTheBundle, "ferrowinNavello.app.new-1a2b3c4d", Kind::symlink},
+                      LookAlikeCase{"stagingWithAWord", Place::temporaryFolder, "navello-update-notes"},
+                      LookAlikeCase{"stagingWithALongId", Place::temporaryFolder, "navello-update-Ab12Cd7"},
+                      LookAlikeCase{"stagingWithAPoint", Place::temporaryFolder, "navello-update-Ab1.Cd"},
+                      LookAlikeCase{"stagingFileWithAnId", Place::temporaryFolder, "navello-update-Ab12Cd", Kind::file},
+                      LookAlikeCase{"stagingLinkWithAnId", Place::temporaryFolder, "navello-update-Ab12Cd", Kind::symlink}),
+    TestSupport::RowName());
 
 namespace {
 
@@ -504,6 +629,8 @@ struct AfterQuitCase
     QList<int> failingMoves;
     NewProgram newProgram = NewProgram::good;
     InstallOutcome outcome = InstallOutcome::rolledBack;
+    // The version at the installed path once the installation has ended; empty for nothing there.
+    QByteArray versionInPlace = "1.0.0";
 };
 
 } // namespace
@@ -511,6 +638,19 @@ struct AfterQuitCase
 class FailureAfterTheQuit : public UnprivilegedInstallerTest, public ::testing::WithParamInterface<AfterQuitCase>
 {
 public:
+    // The installed path as the system names a process's working folder there.
+    QString installedFolder() const
+    {
+        return QFileInfo(root.filePath(QStringLiteral("Applications"))).canonicalFilePath() + u'/' + appName + QStringLiteral(".app");
+    }
+
+    // The version a bundle's Info.plist names; empty without one.
+    static QByteArray versionIn(const QString &bundle)
+    {
+        QFile info(bundle + QStringLiteral("/Contents/Info.plist"));
+        return info.open(QIODevice::ReadOnly) ? info.readAll().mid(QByteArrayView("version ").size()) : QByteArray();
+    }
+
     QString hungProgramMarker() const { return marker() + QStringLiteral(".hung"); }
 
     // The program that never took its name was stopped; should it still run, it goes now.
@@ -564,15 +704,31 @@ TEST_P(FailureAfterTheQuit, startsTheInstalledBundleAgainByteForByte)
     EXPECT_TRUE(host->waitForExit());
     EXPECT_EQ(relaunchedVersion(), QByteArray("1.0.0"));
     EXPECT_TRUE(waitUntil([&] { return hostIsOnTheBus(); }));
-    const QStringList applications = applicationsFolder();
-    ASSERT_EQ(applications.size(), 1);
-    EXPECT_EQ(snapshot(root.filePath(QStringLiteral("Applications/") + applications.first())), installedBefore);
-    EXPECT_EQ(applications.first() == appName + QStringLiteral(".app"), GetParam().outcome == InstallOutcome::rolledBack);
+    // The old host runs in the bundle it was started from, wherever that is: whole.
+    const QString running = relaunch->hostFolder();
+    EXPECT_EQ(snapshot(running), installedBefore) << running.toStdString();
+    EXPECT_EQ(QFileInfo(running).path(), QFileInfo(installedFolder()).path());
+    EXPECT_EQ(running == installedFolder(), GetParam().outcome == InstallOutcome::rolledBack);
+    QStringList expected{QFileInfo(running).fileName()};
+    if (!GetParam().versionInPlace.isEmpty())
+        expected.append(appName + QStringLiteral(".app"));
+    expected.removeDuplicates();
+    expected.sort();
+    EXPECT_EQ(applicationsFolder(), expected);
+    EXPECT_EQ(versionIn(appPath()), GetParam().versionInPlace);
     EXPECT_TRUE(extractionLeftovers().isEmpty()) << extractionLeftovers().join(u' ').toStdString();
     EXPECT_FALSE(QFile::exists(archive()));
     const QString said = GetParam().outcome == InstallOutcome::rolledBack ? QStringLiteral("put back and started again")
                                                                           : QStringLiteral("could not be put back in its place; it is at ");
     EXPECT_EQ(log->messagesContaining(said).size(), 1);
+
+    // The next start, from the bundle the host runs from, leaves the old bundle in place, and the
+    // host in it.
+    startAgainFrom(running);
+
+    EXPECT_EQ(applicationsFolder(), QStringList{appName + QStringLiteral(".app")});
+    EXPECT_EQ(snapshot(appPath()), installedBefore);
+    EXPECT_EQ(relaunch->hostFolder(), installedFolder());
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, FailureAfterTheQuit,
@@ -580,5 +736,6 @@ INSTANTIATE_TEST_SUITE_P(Failures, FailureAfterTheQuit,
                                            AfterQuitCase{"newProgramCannotStart", {}, NewProgram::cannotStart},
                                            AfterQuitCase{"newProgramEndsAtOnce", {}, NewProgram::endsAtOnce},
                                            AfterQuitCase{"newProgramNeverTakesItsName", {}, NewProgram::neverTakesItsName},
-                                           AfterQuitCase{"installedBundleCannotMoveBack", {2, 3}, NewProgram::good, InstallOutcome::rollbackFailed}),
+                                           AfterQuitCase{"installedBundleCannotMoveBack", {2, 3}, NewProgram::good, InstallOutcome::rollbackFailed, {}},
+                                           AfterQuitCase{"newBundleCannotMoveOut", {3}, NewProgram::endsAtOnce, InstallOutcome::rollbackFailed, "2.0.0"}),
                          TestSupport::RowName());
