@@ -17,6 +17,26 @@ char32_t firstCodePoint(QStringView text, qsizetype index)
     return unit.unicode();
 }
 
+// A code point of a script of its own, which decides the script of the text around it; common,
+// inherited and unknown ones take their neighbours'.
+bool hasOwnScript(char32_t codePoint)
+{
+    return QChar::script(codePoint) > QChar::Script_Common;
+}
+
+// The position of the text's first code point with a script of its own, or the text's size.
+qsizetype firstWithOwnScript(QStringView text)
+{
+    qsizetype index = 0;
+    while (index < text.size()) {
+        const char32_t codePoint = firstCodePoint(text, index);
+        if (hasOwnScript(codePoint))
+            break;
+        index += QChar::requiresSurrogates(codePoint) ? 2 : 1;
+    }
+    return index;
+}
+
 // Whether the text is ASCII, and its CR LF pairs.
 struct AsciiScan
 {
@@ -80,10 +100,38 @@ bool Graphemes::isBoundary(QStringView text, qint64 position)
 
 bool Graphemes::isBlank(QStringView text)
 {
+    // In ASCII text every code unit starts a character, but for the LF of a CR LF, itself white
+    // space.
+    if (scanAscii(text.utf16(), text.size()).ascii)
+        return std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.isSpace(); });
     QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     for (qsizetype start = 0; start < text.size(); start = boundaries.toNextBoundary()) {
         if (!QChar::isSpace(firstCodePoint(text, start)))
             return false;
     }
     return true;
+}
+
+// The boundary finder segments a text by Unicode's default rules, then cuts each run of a script
+// with rules of its own (the Indic scripts, Thai, Tibetan, Myanmar, Khmer) into syllables. A run
+// takes the script of its first code point that has one of its own, so the common ones at the
+// text's start take the script of what follows them, and the runs after the start begin at such
+// code points. At a letter of a script of its own that starts a character, once an earlier code
+// point has set the text's script, all of it starts afresh whatever follows: the default rules
+// keep no state across a letter, a run of the letter's script goes on or starts there as it
+// would, and a syllable starts there. Elsewhere (a mark, a common character, an emoji sequence,
+// a regional indicator, a lone surrogate) what follows may join or split what came before.
+qsizetype Graphemes::lastRestart(QStringView text)
+{
+    const qsizetype firstScripted = firstWithOwnScript(text);
+    if (firstScripted == text.size())
+        return 0;
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    boundaries.setPosition(text.size());
+    for (qsizetype start = boundaries.toPreviousBoundary(); start > firstScripted; start = boundaries.toPreviousBoundary()) {
+        const char32_t codePoint = firstCodePoint(text, start);
+        if (QChar::isLetter(codePoint) && hasOwnScript(codePoint))
+            return start;
+    }
+    return 0;
 }

@@ -19,4 +19,8 @@ public:
     // Whether every character is white space, judged by its first code point (Unicode's
     // White_Space, line breaks included); true for the empty text.
     static bool isBlank(QStringView text);
+    // The last position from which the text can be measured on its own: the characters before
+    // it and those from it on are the same whether the text is segmented whole or in the two
+    // parts, and whatever is appended to it. 0 when there is no such position but the start.
+    static qsizetype lastRestart(QStringView text);
 };

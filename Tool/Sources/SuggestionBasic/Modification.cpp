@@ -25,8 +25,9 @@ void Modification::apply(QStringList &lines, const QList<Modification> &modifica
     for (const Modification &modification : modifications) {
         if (const auto *insertion = std::get_if<Inserted>(&modification.change_)) {
             const qsizetype position = std::clamp<qint64>(insertion->index, 0, lines.size());
-            for (qsizetype offset = 0; offset < insertion->lines.size(); ++offset)
-                lines.insert(position + offset, insertion->lines.at(offset));
+            // One gap for all the new lines: the lines after it move once, not once per new line.
+            lines.insert(position, insertion->lines.size(), QString());
+            std::copy(insertion->lines.cbegin(), insertion->lines.cend(), lines.begin() + position);
             continue;
         }
         const auto &deletion = std::get<Deleted>(modification.change_);

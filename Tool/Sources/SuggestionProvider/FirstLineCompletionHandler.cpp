@@ -5,16 +5,34 @@
 
 std::vector<CodeSuggestion> FirstLineCompletionHandler::handle(const SuggestionRequest &request, std::vector<CodeSuggestion> suggestions)
 {
+    const std::optional<CursorLine> line = cursorLine(request);
+    if (!line)
+        return {};
     std::vector<CodeSuggestion> kept;
     kept.reserve(suggestions.size());
     for (const CodeSuggestion &suggestion : suggestions) {
-        if (std::optional<CodeSuggestion> replacement = reshaped(request, suggestion))
+        if (std::optional<CodeSuggestion> replacement = reshaped(*line, suggestion))
             kept.push_back(std::move(*replacement));
     }
     return kept;
 }
 
-std::optional<CodeSuggestion> FirstLineCompletionHandler::reshaped(const SuggestionRequest &request, const CodeSuggestion &suggestion)
+std::optional<FirstLineCompletionHandler::CursorLine> FirstLineCompletionHandler::cursorLine(const SuggestionRequest &request)
+{
+    // The cursor's column counts UTF-16 code units, as the editor and the range the caller cuts
+    // with do; the lengths compared count characters. A column inside a character has no
+    // count of characters before it, and a cut there would split the user's character.
+    const Position cursor = request.cursorPosition;
+    if (cursor.line < 0 || cursor.character < 0 || cursor.line >= request.lines.size())
+        return std::nullopt;
+    const QString &line = request.lines[cursor.line];
+    if (cursor.character >= line.size() || !Graphemes::isBoundary(line, cursor.character))
+        return std::nullopt;
+    const GraphemePrefix beforeCursor(QStringView(line).first(cursor.character));
+    return CursorLine{cursor, beforeCursor.count(), beforeCursor.isBlank() ? GraphemePrefix() : beforeCursor};
+}
+
+std::optional<CodeSuggestion> FirstLineCompletionHandler::reshaped(const CursorLine &cursorLine, const CodeSuggestion &suggestion)
 {
     if (suggestion.text.isEmpty())
         return std::nullopt;
@@ -27,26 +45,13 @@ std::optional<CodeSuggestion> FirstLineCompletionHandler::reshaped(const Suggest
     else if (pieces.isEmpty())
         return std::nullopt;
 
-    // The cursor's column counts UTF-16 code units, as the editor and the range the caller cuts
-    // with do; the lengths compared below count characters. A column inside a character has no
-    // count of characters before it, and a cut there would split the user's character.
-    const Position cursor = request.cursorPosition;
-    if (cursor.line < 0 || cursor.character < 0 || cursor.line >= request.lines.size())
+    const GraphemePrefix &start = cursorLine.firstLineStart;
+    if (start.isBlank(pieces.first()) || start.count(pieces.first()) - 1 < cursorLine.charactersBeforeCursor)
         return std::nullopt;
-    const QString &line = request.lines[cursor.line];
-    if (cursor.character >= line.size() || !Graphemes::isBoundary(line, cursor.character))
-        return std::nullopt;
-    const QStringView prefix = QStringView(line).first(cursor.character);
-    const qint64 charactersBeforeCursor = Graphemes::count(prefix);
-
-    QString firstLine = (Graphemes::isBlank(prefix) ? QString() : prefix.toString()) + pieces.first();
-    if (Graphemes::isBlank(firstLine) || Graphemes::count(firstLine) - 1 < charactersBeforeCursor)
-        return std::nullopt;
-    pieces.first() = std::move(firstLine);
 
     CodeSuggestion replacement = suggestion;
-    replacement.text = pieces.join(ending);
+    replacement.text = start.followedBy(pieces.join(ending));
     replacement.position = Position{suggestion.position.line, 0};
-    replacement.range = CursorRange(Position{suggestion.range.start.line, 0}, Position{suggestion.range.start.line, cursor.character});
+    replacement.range = CursorRange(Position{suggestion.range.start.line, 0}, Position{suggestion.range.start.line, cursorLine.cursor.character});
     return replacement;
 }

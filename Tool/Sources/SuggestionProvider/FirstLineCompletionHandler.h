@@ -2,6 +2,8 @@
 
 #include "CompletionHandler.h"
 
+#include <SuggestionBasic/GraphemePrefix.h>
+
 #include <optional>
 
 // Turns each suggestion into a replacement of the cursor line from its start up to the cursor:
@@ -17,6 +19,18 @@ public:
     std::vector<CodeSuggestion> handle(const SuggestionRequest &request, std::vector<CodeSuggestion> suggestions) override;
 
 private:
+    // What every suggestion of a request is placed against. It is the same for all of them and
+    // takes time in the length of the cursor line, so it is found once.
+    struct CursorLine
+    {
+        Position cursor;
+        qint64 charactersBeforeCursor = 0;
+        // The text that each new first line starts with.
+        GraphemePrefix firstLineStart;
+    };
+
+    // Nothing when the cursor is off its line or inside a character.
+    static std::optional<CursorLine> cursorLine(const SuggestionRequest &request);
     // The suggestion as a replacement of the cursor line, or nothing when it is dropped.
-    static std::optional<CodeSuggestion> reshaped(const SuggestionRequest &request, const CodeSuggestion &suggestion);
+    static std::optional<CodeSuggestion> reshaped(const CursorLine &cursorLine, const CodeSuggestion &suggestion);
 };

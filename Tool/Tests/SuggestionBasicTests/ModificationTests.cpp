@@ -76,6 +76,8 @@ TEST(Modification, ApplyClampsIntoTheList)
         {"insert past the end appends", {Modification::inserted(10, {"X", "Y"})}, {"A", "B", "C", "X", "Y"}},
         {"insert in the middle keeps order", {Modification::inserted(1, {"X", "Y"})}, {"A", "X", "Y", "B", "C"}},
         {"insert below zero goes first", {Modification::inserted(-2, {"X"})}, {"X", "A", "B", "C"}},
+        {"insert several first keeps order", {Modification::inserted(0, {"X", "Y", "Z"})}, {"X", "Y", "Z", "A", "B", "C"}},
+        {"insert nothing", {Modification::inserted(1, {})}, abc},
         {"delete wholly past the end", {Modification::deleted(5, 7)}, abc},
         {"delete wholly below zero", {Modification::deleted(-3, -1)}, abc},
         {"delete reaching into the list", {Modification::deleted(-3, 0)}, {"B", "C"}},
@@ -95,6 +97,8 @@ TEST(Modification, ApplyClampsIntoTheList)
     QStringList empty;
     Modification::apply(empty, {Modification::deleted(0, 3)});
     EXPECT_TRUE(empty.isEmpty());
+    Modification::apply(empty, {Modification::inserted(0, {"X", "Y"})});
+    EXPECT_EQ(empty, QStringList({"X", "Y"}));
 }
 
 TEST(Modification, DeletedNeedsAnOrderedRange)

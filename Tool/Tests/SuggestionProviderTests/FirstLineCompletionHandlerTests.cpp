@@ -46,6 +46,7 @@ const HandlerCase handlerCases[] = {
     {"CursorInsideTheCrLfOfItsLine", {"x = \r\n"}, {0, 5}, {"1"}, {std::nullopt}},
     {"CursorAfterACombiningMark", {QStringLiteral("e\u0301 = \n")}, {0, 5}, {"1"}, {QStringLiteral("e\u0301 = 1")}},
     {"CursorBeforeACombiningMark", {QStringLiteral("e\u0301 = \n")}, {0, 1}, {"1"}, {std::nullopt}},
+    {"SuggestionOnlyMarkingTheLastCharacter", {"x = e\n"}, {0, 5}, {QStringLiteral("\u0301"), QStringLiteral("\u0301a")}, {std::nullopt, QStringLiteral("x = e\u0301a")}},
     {"CursorAfterAnEmojiSequence", {family + " + \n"}, {0, 11}, {"1"}, {family + " + 1"}},
     {"CursorInsideAnEmojiSequence", {family + " + \n"}, {0, 3}, {"1"}, {std::nullopt}},
     {"CursorAfterANonBmpLetter", {QStringLiteral("\U0001D465\n")}, {0, 2}, {" = 1"}, {QStringLiteral("\U0001D465 = 1")}},
