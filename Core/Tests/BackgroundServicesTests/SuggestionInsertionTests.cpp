@@ -5,6 +5,7 @@
 namespace {
 
 using namespace TestSupport;
+using Json = RunningServices::Json;
 
 // What the stand-in agent suggests when its script says nothing.
 const QString standInSuggestion = QStringLiteral("// completion from the stand-in agent");
@@ -15,6 +16,8 @@ struct InsertionCase
     // The cursor's line; the cursor stands where the line is split.
     QString beforeCursor;
     QString afterCursor;
+    // The line of the agent's range, counted from the cursor's; another line places nothing.
+    int agentRangeLine = 0;
 };
 
 using TestSupport::PrintTo;
@@ -33,20 +36,34 @@ const InsertionCase insertionCases[] = {
     {"ZwjSequence", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467 = "), QStringLiteral("family\n")},
     {"CrLf", QStringLiteral("a\r\nb = "), QStringLiteral("c\r\n")},
     {"NonBmpLetter", QStringLiteral("\U0001D465 = "), QStringLiteral("y\n")},
+    {"AgentRangeOnTheLineBefore", QStringLiteral("int "), QStringLiteral("b = 2;\n"), -1},
+    {"AgentRangeOnTheLineAfter", QStringLiteral("int "), QStringLiteral("b = 2;\n"), 1},
 };
+
+// The stand-in's default answer has its range at the cursor; a row with its range elsewhere
+// scripts the answer.
+Json agentScriptFor(const InsertionCase &row)
+{
+    if (row.agentRangeLine == 0)
+        return Json::object();
+    const Json at = {{"line", 1 + row.agentRangeLine}, {"character", row.beforeCursor.size()}};
+    const Json completion = {{"insertText", standInSuggestion.toStdString()}, {"id", "c-1"}, {"range", {{"start", at}, {"end", at}}}};
+    return Json{{"methods", {{"ferrowin/stream-completions", {{"result", {{"prompt", ""}, {"completions", {completion}}}}}}}}};
+}
 
 class SuggestionInsertion : public testing::TestWithParam<InsertionCase>
 {
 };
 
 // The editor's column counts UTF-16 code units: the reply holds the user's text on both sides of
-// the suggestion as it was, and puts the cursor right after the suggestion.
+// the suggestion as it was, and puts the cursor right after the suggestion. A suggestion the
+// agent places on another line than the cursor's changes nothing.
 TEST_P(SuggestionInsertion, KeepsTheUsersTextAroundTheSuggestion)
 {
     const InsertionCase &row = GetParam();
-    RunningServices services;
+    RunningServices services(QStringLiteral("external-link-v2"), agentScriptFor(row));
     EditorContent editor;
-    editor.lines = {QStringLiteral("first\n"), row.beforeCursor + row.afterCursor, QStringLiteral("last\n")};
+    editor.lines = {QStringLiteral("abcdefgh = 1;\n"), row.beforeCursor + row.afterCursor, QStringLiteral("last\n")};
     editor.content = editor.lines.join(QString());
     editor.uti = QStringLiteral("public.swift-source");
     editor.cursorPosition = Position{1, row.beforeCursor.size()};
@@ -61,6 +78,10 @@ TEST_P(SuggestionInsertion, KeepsTheUsersTextAroundTheSuggestion)
     };
     for (const auto &[method, updated] : replies) {
         SCOPED_TRACE(method);
+        if (row.agentRangeLine != 0) {
+            EXPECT_EQ(updated, std::nullopt) << "the user's text stays as it is";
+            continue;
+        }
         ASSERT_TRUE(updated);
         EXPECT_EQ(updated->content.toStdString(), expected.toStdString());
         QStringList changedLines = editor.lines;

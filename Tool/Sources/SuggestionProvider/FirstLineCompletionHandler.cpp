@@ -34,7 +34,9 @@ std::optional<FirstLineCompletionHandler::CursorLine> FirstLineCompletionHandler
 
 std::optional<CodeSuggestion> FirstLineCompletionHandler::reshaped(const CursorLine &cursorLine, const CodeSuggestion &suggestion)
 {
-    if (suggestion.text.isEmpty())
+    // The text before the cursor comes from the cursor's line: a range on another line would put
+    // it in place of that line's own text.
+    if (suggestion.text.isEmpty() || suggestion.range.start.line != cursorLine.cursor.line)
         return std::nullopt;
     const QString ending = TextLines::lineEnding(suggestion.text);
     QStringList pieces = TextLines::splitLines(suggestion.text, true, true);
@@ -52,6 +54,6 @@ std::optional<CodeSuggestion> FirstLineCompletionHandler::reshaped(const CursorL
     CodeSuggestion replacement = suggestion;
     replacement.text = start.followedBy(pieces.join(ending));
     replacement.position = Position{suggestion.position.line, 0};
-    replacement.range = CursorRange(Position{suggestion.range.start.line, 0}, Position{suggestion.range.start.line, cursorLine.cursor.character});
+    replacement.range = CursorRange(Position{cursorLine.cursor.line, 0}, cursorLine.cursor);
     return replacement;
 }

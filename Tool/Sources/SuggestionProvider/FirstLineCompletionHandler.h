@@ -8,9 +8,9 @@
 
 // Turns each suggestion into a replacement of the cursor line from its start up to the cursor:
 // the new first line is the line's text before the cursor (unless that is only white space)
-// followed by the suggestion's first line. A suggestion that cannot be placed on the cursor line,
-// or would add nothing visible, is dropped; blank lines inside a suggestion and its final line
-// ending are left out. Lengths are compared in user-perceived characters; the cursor's column and
+// followed by the suggestion's first line. A suggestion that cannot be placed on the cursor line
+// (its range starts on another line, or its text below it), or would add nothing visible, is
+// dropped; blank lines inside a suggestion and its final line ending are left out. Lengths are compared in user-perceived characters; the cursor's column and
 // the range's end are the editor's, in UTF-16 code units, so that the caller cuts the line where
 // the cursor stands. A cursor inside a character places nothing.
 class FirstLineCompletionHandler : public CompletionHandler

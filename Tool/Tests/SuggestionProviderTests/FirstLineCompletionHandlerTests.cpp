@@ -98,18 +98,35 @@ INSTANTIATE_TEST_SUITE_P(FirstLineCompletionHandler, FirstLineCompletionHandlerT
 
 } // namespace
 
-// The line of a suggestion's position and range is the suggestion's own, not the cursor's.
-TEST(FirstLineCompletionHandler, KeepsTheSuggestionsOwnLinesAndComments)
+// The suggestion's position keeps its own line, and the rest of what it carries stays.
+TEST(FirstLineCompletionHandler, KeepsTheSuggestionsPositionAndComments)
 {
     SuggestionRequest request;
     request.lines = {"x = \n"};
     request.cursorPosition = Position{0, 4};
-    CodeSuggestion suggestion(QStringLiteral("s"), QStringLiteral("1"), Position{3, 2}, CursorRange(Position{5, 1}, Position{6, 0}));
+    CodeSuggestion suggestion(QStringLiteral("s"), QStringLiteral("1"), Position{3, 2}, CursorRange(Position{0, 1}, Position{6, 0}));
     suggestion.middlewareComments = {QStringLiteral("kept")};
 
     const std::vector<CodeSuggestion> handled = FirstLineCompletionHandler().handle(request, {suggestion});
     ASSERT_EQ(handled.size(), 1u);
     EXPECT_EQ(handled[0].position, (Position{3, 0}));
-    EXPECT_EQ(handled[0].range, CursorRange(Position{5, 0}, Position{5, 4}));
+    EXPECT_EQ(handled[0].range, CursorRange(Position{0, 0}, Position{0, 4}));
     EXPECT_EQ(handled[0].middlewareComments, QStringList{QStringLiteral("kept")});
+}
+
+// The text before the cursor is the cursor line's: placed on another line it would replace that
+// line's text with it.
+TEST(FirstLineCompletionHandler, DropsASuggestionWhoseRangeStartsOnAnotherLine)
+{
+    SuggestionRequest request;
+    request.lines = {"abcdefgh = 1;\n", "int b = 2;\n", "}\n"};
+    request.cursorPosition = Position{1, 4};
+    const auto startingOn = [](qint64 line) {
+        return CodeSuggestion(QStringLiteral("s%1").arg(line), QStringLiteral("x"), Position{1, 4}, CursorRange(Position{line, 4}, Position{1, 4}));
+    };
+
+    const std::vector<CodeSuggestion> handled = FirstLineCompletionHandler().handle(request, {startingOn(0), startingOn(1), startingOn(2)});
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(handled[0].id, QStringLiteral("s1"));
+    EXPECT_EQ(handled[0].text, QStringLiteral("int x"));
 }
