@@ -223,6 +223,13 @@ INSTANTIATE_TEST_SUITE_P(
                         writeArchive(archive, bundleEntries(appName, QStringLiteral("2.0.0")));
                     },
                     nullptr},
+        // What removed the archive left its signature.
+        RefusedCase{"signatureWithoutItsArchive",
+                    [](InstallerTest &test, const QString &archive, const SigningKey &key) {
+                        signedWith(test, archive, key, bundleEntries(appName, QStringLiteral("2.0.0")));
+                        ASSERT_TRUE(QFile::remove(archive));
+                    },
+                    nullptr},
         RefusedCase{"parentPath",
                     [](InstallerTest &test, const QString &archive, const SigningKey &key) {
                         signedWith(test, archive, key, goodBundleWith({QStringLiteral("../x"), Kind::file, "outside", {}, 0644}));
