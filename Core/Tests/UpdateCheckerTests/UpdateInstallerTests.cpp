@@ -434,24 +434,7 @@ TEST_F(InstallerTest, aBundleLeftAsideIsPutBackAndWhatAnEarlierRunLeftIsRemovedA
 namespace {
 
 // The installation as an ordinary user, for whom a folder can be out of reach.
-class UnprivilegedInstallerTest : public InstallerTest
-{
-public:
-    void SetUp() override
-    {
-        TestSupport::runAsUnprivilegedUser(ranElsewhere);
-        if (!ranElsewhere)
-            InstallerTest::SetUp();
-    }
-
-    void TearDown() override
-    {
-        if (!ranElsewhere)
-            InstallerTest::TearDown();
-    }
-
-    bool ranElsewhere = false;
-};
+using UnprivilegedInstallerTest = TestSupport::UnprivilegedFixture<InstallerTest>;
 
 } // namespace
 

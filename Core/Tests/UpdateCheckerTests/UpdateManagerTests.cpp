@@ -5,6 +5,7 @@
 
 #include <Support/AgentServiceSupport/AgentControllerFixture.h>
 #include <Support/AwaitHelpers.h>
+#include <Support/FakeBackgroundServices/UnprivilegedRun.h>
 #include <Support/HttpSupport/LoopbackHttpServer.h>
 #include <Support/NamedRow.h>
 #include <Support/TemporaryMainBundle.h>
@@ -406,6 +407,57 @@ INSTANTIATE_TEST_SUITE_P(
                       SignatureRow{"largerThanAnyMinisignFile", CannedReply::unannounced(QByteArray(64 * 1024 + 1, 'x')),
                                    QStringLiteral("下载失败：the download is larger than 65536 bytes")}),
     TestSupport::RowName());
+
+namespace {
+
+struct LinkRow
+{
+    const char *name;
+    bool atSignature;
+};
+
+// Run as an ordinary user, as the product is: the superuser passes permission checks that the
+// user's download meets.
+class LinkInTheDownloadFolder : public TestSupport::UnprivilegedFixture<UpdateManagerTest>, public ::testing::WithParamInterface<LinkRow>
+{
+};
+
+} // namespace
+
+// A link where the download is saved is replaced by the download: the file it led to stays as it
+// was, through the download and through the removal of the download when the user cancels.
+TEST_P(LinkInTheDownloadFolder, isReplacedAndTheFileItLedToStaysAsItWas)
+{
+    if (ranElsewhere)
+        return;
+    serveSignedUpdate(QStringLiteral("2.0.0"));
+    announceOnCheck(QStringLiteral("2.0.0"), server.urlString(QStringLiteral("/2.0.0/update.tar.gz")));
+    const QString archive = UpdateManager::downloadTarget();
+    const QString linkPath = GetParam().atSignature ? UpdateInstaller::signaturePath(archive) : archive;
+    const QString usersFile = home.filePath(QStringLiteral("the user's file"));
+    const QByteArray usersWords = "the user's own words\n";
+    QFile users(usersFile);
+    ASSERT_TRUE(users.open(QIODevice::WriteOnly) && users.write(usersWords) == usersWords.size());
+    users.close();
+    startManager();
+    checkAndAwaitOffer();
+    // Only now: the start removes whatever is at the download's path, a link too.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(archive).path()) && QFile::link(usersFile, linkPath));
+
+    state().pressOk();
+    ASSERT_TRUE(waitUntil([&] { return state().status() != InstallStatus::downloading; }));
+    EXPECT_EQ(state().status(), InstallStatus::downloadSuccess);
+    EXPECT_FALSE(QFileInfo(linkPath).isSymLink());
+    EXPECT_GT(QFileInfo(linkPath).size(), 0);
+    state().pressCancel();
+
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(archive) && !QFileInfo::exists(UpdateInstaller::signaturePath(archive)); }));
+    ASSERT_TRUE(users.open(QIODevice::ReadOnly));
+    EXPECT_EQ(users.readAll().toStdString(), usersWords.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, LinkInTheDownloadFolder,
+                         ::testing::Values(LinkRow{"atTheArchive", false}, LinkRow{"atTheSignature", true}), TestSupport::RowName());
 
 TEST_F(UpdateManagerTest, anAnnouncementOrAStartDuringTheDownloadLeavesItAndTheWindowAsTheyAre)
 {
