@@ -2,11 +2,15 @@
 
 #include "UpdateAddress.h"
 
+#include <Platform/FileReplacement.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+
+#include <optional>
 
 namespace {
 
@@ -124,9 +128,9 @@ void DownloadManager::takeHead()
     headChecked_ = true;
     // A fresh account may have no download folder yet.
     QDir().mkpath(QFileInfo(to_).absolutePath());
-    file_ = std::make_unique<QSaveFile>(to_);
-    if (!file_->open(QIODevice::WriteOnly))
-        fail(failedText(file_->errorString()));
+    file_ = std::make_unique<Platform::FileReplacement>(to_);
+    if (const std::optional<QString> problem = file_->open())
+        fail(failedText(*problem));
 }
 
 void DownloadManager::takeBody()
@@ -138,16 +142,16 @@ void DownloadManager::takeBody()
     if (chunk.isEmpty())
         return;
     // A server without a length, or a compressed body, can only be measured as it is written.
-    if (file_->pos() + chunk.size() > limits_.maximumSize) {
+    if (file_->size() + chunk.size() > limits_.maximumSize) {
         fail(tooLargeText(limits_.maximumSize));
         return;
     }
-    if (file_->write(chunk) != chunk.size()) {
-        fail(failedText(file_->errorString()));
+    if (const std::optional<QString> problem = file_->append(chunk)) {
+        fail(failedText(*problem));
         return;
     }
     if (progressHandler_)
-        progressHandler_({announcedLength(), file_->pos()});
+        progressHandler_({announcedLength(), file_->size()});
 }
 
 qint64 DownloadManager::announcedLength() const
@@ -180,12 +184,12 @@ void DownloadManager::finish()
         return;
     }
     // A connection closed early can end a reply without an error; the announced length tells.
-    if (const qint64 announced = announcedLength(); announced >= 0 && file_->pos() != announced) {
-        fail(failedText(QStringLiteral("the connection closed after %1 of %2 bytes").arg(file_->pos()).arg(announced)));
+    if (const qint64 announced = announcedLength(); announced >= 0 && file_->size() != announced) {
+        fail(failedText(QStringLiteral("the connection closed after %1 of %2 bytes").arg(file_->size()).arg(announced)));
         return;
     }
-    if (!file_->commit()) {
-        fail(failedText(file_->errorString()));
+    if (const std::optional<QString> problem = file_->commit()) {
+        fail(failedText(*problem));
         return;
     }
     stopTransfer();
@@ -212,7 +216,7 @@ void DownloadManager::report(bool success, const QString &message)
 void DownloadManager::stopTransfer()
 {
     releaseReply();
-    // An uncommitted save file removes what it wrote; the target stays as it was.
+    // An uncommitted replacement removes what it wrote; the target stays as it was.
     file_.reset();
 }
 

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QSaveFile>
 #include <QString>
 #include <QUrl>
 
@@ -12,6 +11,10 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+
+namespace Platform {
+class FileReplacement;
+}
 
 // What one download may take: how much it may write, and how long the server may send nothing.
 struct DownloadLimits
@@ -33,7 +36,8 @@ struct DownloadProgress
 
 // Downloads one address to one local file and reports progress and exactly one outcome. The
 // body goes straight to a file beside the target, which replaces the target only once the whole
-// body has arrived with status 200; anything else leaves the target as it was.
+// body has arrived with status 200; anything else leaves the target as it was. A link at the
+// target is replaced, never written through.
 //
 // The transfer stops at the first sign of failure: a status other than 200 (reported as
 // "下载失败" before any of the body is taken), a reply that is not HTTP (also "下载失败"), a
@@ -92,7 +96,7 @@ private:
     QNetworkAccessManager &network_;
     DownloadLimits limits_;
     QPointer<QNetworkReply> reply_;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<Platform::FileReplacement> file_;
     int redirections_ = 0;
     bool headChecked_ = false;
     bool reported_ = false;

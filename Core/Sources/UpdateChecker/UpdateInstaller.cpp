@@ -223,6 +223,8 @@ QCoro::Task<void> UpdateInstaller::cleanUp(std::shared_ptr<BundleSwap> swap, QSt
 
 QCoro::Task<void> UpdateInstaller::deleteTempDmg(QString dmgPath) const
 {
+    // The signature goes even when the archive is gone already: alone it serves nothing.
+    QFile::remove(signaturePath(dmgPath));
     if (!QFileInfo::exists(dmgPath)) {
         StandardOutput::printLine(QStringLiteral("文件不存在: ") + dmgPath);
         co_return;
@@ -232,7 +234,6 @@ QCoro::Task<void> UpdateInstaller::deleteTempDmg(QString dmgPath) const
         Logger::updateChecker().info(QStringLiteral("deleteTempDmg error: ") + archive.errorString());
         throw InstallError(InstallError::Kind::deleteTempDmgFailed);
     }
-    QFile::remove(signaturePath(dmgPath));
 }
 
 QCoro::Task<bool> UpdateInstaller::detachVolumeIfMounted(QString volumePath) const

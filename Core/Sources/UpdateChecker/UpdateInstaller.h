@@ -72,8 +72,8 @@ public:
     // throws InstallError(relaunchAppFailed) when it cannot start, ends first or is not seen in
     // time (then it is killed, so it never runs beside the host started instead).
     QCoro::Task<void> relaunchApp(QString appPath) const;
-    // Removes the archive and its signature; when the archive is gone already, says so on
-    // standard output. Throws InstallError(deleteTempDmgFailed).
+    // Removes the archive and its signature, whichever of them is there; when the archive is gone
+    // already, says so on standard output. Throws InstallError(deleteTempDmgFailed).
     QCoro::Task<void> deleteTempDmg(QString dmgPath) const;
     // Removes a folder that loadDmg made; false when something of it stays.
     QCoro::Task<bool> detachVolumeIfMounted(QString volumePath) const;

@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 namespace {
 
 // The Info.plist value when it is text, else the fallback.
@@ -89,7 +91,8 @@ QString UpdateManager::downloadTarget()
 void UpdateManager::start(Completion completion)
 {
     completion_ = std::move(completion);
-    startDetached(removeLeftovers(installer_, downloadTarget()), LogSite::named(startSite));
+    removingLeftovers_ = true;
+    startDetached(removeLeftoversThenOffer(), LogSite::named(startSite));
     lspService_.setUpdateCallback([manager = QPointer<UpdateManager>(this)](const QString &version, const QString &distUrl) {
         if (manager)
             manager->announce(version, distUrl);
@@ -110,13 +113,34 @@ void UpdateManager::announce(const QString &version, const QString &distUrl)
         Logger::updateChecker().error(QStringLiteral("invalid update url"), LogSite::named(startSite));
         return;
     }
+    // The start's removal takes whatever is at the download's path: a download begun before it
+    // had ended could be removed once done.
+    if (removingLeftovers_)
+        heldOffers_.push_back({version, *from});
+    else
+        offer({version, *from});
+}
+
+void UpdateManager::offer(const Offer &announced)
+{
     QMetaObject::invokeMethod(
         this,
-        [this, version, from = *from, target = downloadTarget()] {
-            windowController_.showNewVersion(version, from, target,
+        [this, announced, target = downloadTarget()] {
+            windowController_.showNewVersion(announced.version, announced.from, target,
                                              [this](bool success, const QString &message) { downloadFinished(success, message); });
         },
         Qt::QueuedConnection);
+}
+
+QCoro::Task<void> UpdateManager::removeLeftoversThenOffer()
+{
+    const QPointer<UpdateManager> guard(this);
+    co_await removeLeftovers(installer_, downloadTarget());
+    if (!guard)
+        co_return;
+    removingLeftovers_ = false;
+    for (const Offer &held : std::exchange(heldOffers_, {}))
+        offer(held);
 }
 
 void UpdateManager::downloadFinished(bool success, const QString &message)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The self-updater's entry point. Its owner (the extension service process, which talks to the
 // agent and outlives the window) calls start() once and checkForUpdate() when a check is
@@ -46,7 +47,8 @@ public:
 
     // Keeps the completion (replacing an earlier one), registers the update callback with the
     // agent service and removes, in a task of its own, what an earlier run left: the installer's
-    // leftovers and a download that was never installed.
+    // leftovers and a download that was never installed. A version announced meanwhile is offered
+    // once that removal has ended, so it never meets a download of this run.
     void start(Completion completion);
     // Asks the agent for an update check in a task of its own and returns at once.
     void checkForUpdate();
@@ -55,7 +57,16 @@ public:
     static QString downloadTarget();
 
 private:
+    struct Offer
+    {
+        QString version;
+        QUrl from;
+    };
+
     void announce(const QString &version, const QString &distUrl);
+    // Shows the offer in a later turn.
+    void offer(const Offer &announced);
+    QCoro::Task<void> removeLeftoversThenOffer();
     void downloadFinished(bool success, const QString &message);
     QCoro::Task<void> check();
 
@@ -65,4 +76,7 @@ private:
     std::shared_ptr<const UpdateInstaller> installer_;
     UpdateWindowController windowController_;
     Completion completion_ = [](InstallAction) {};
+    // Versions announced while the start's removal runs, in their order.
+    bool removingLeftovers_ = false;
+    std::vector<Offer> heldOffers_;
 };

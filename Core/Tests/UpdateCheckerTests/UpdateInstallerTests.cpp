@@ -234,6 +234,13 @@ INSTANTIATE_TEST_SUITE_P(
                         writeArchive(archive, bundleEntries(appName, QStringLiteral("2.0.0")));
                     },
                     nullptr},
+        // What removed the archive left its signature.
+        RefusedCase{"signatureWithoutItsArchive",
+                    [](InstallerTest &test, const QString &archive, const SigningKey &key) {
+                        signedWith(test, archive, key, bundleEntries(appName, QStringLiteral("2.0.0")));
+                        ASSERT_TRUE(QFile::remove(archive));
+                    },
+                    nullptr},
         RefusedCase{"parentPath",
                     [](InstallerTest &test, const QString &archive, const SigningKey &key) {
                         signedWith(test, archive, key, goodBundleWith({QStringLiteral("../x"), Kind::file, "outside", {}, 0644}));
@@ -552,24 +559,7 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // The installation as an ordinary user, for whom a folder can be out of reach.
-class UnprivilegedInstallerTest : public InstallerTest
-{
-public:
-    void SetUp() override
-    {
-        TestSupport::runAsUnprivilegedUser(ranElsewhere);
-        if (!ranElsewhere)
-            InstallerTest::SetUp();
-    }
-
-    void TearDown() override
-    {
-        if (!ranElsewhere)
-            InstallerTest::TearDown();
-    }
-
-    bool ranElsewhere = false;
-};
+using UnprivilegedInstallerTest = TestSupport::UnprivilegedFixture<InstallerTest>;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include <Support/AgentServiceSupport/AgentControllerFixture.h>
 #include <Support/AwaitHelpers.h>
+#include <Support/FakeBackgroundServices/UnprivilegedRun.h>
 #include <Support/HttpSupport/LoopbackHttpServer.h>
 #include <Support/NamedRow.h>
 #include <Support/TemporaryMainBundle.h>
@@ -14,10 +15,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQuickWindow>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 using namespace UpdateTests;
@@ -94,6 +98,14 @@ protected:
         ASSERT_TRUE(agent.agent.waitForReceived("ferrowin/check_update"));
         await(agent.service->checkUpdate(false));
         QCoreApplication::processEvents();
+    }
+
+    // The check, and then its announcement offered: once the start's removal of an earlier
+    // download has ended.
+    void checkAndAwaitOffer()
+    {
+        checkAndSettle();
+        ASSERT_TRUE(waitUntil([&] { return window().isShown() && state().hasNewVersion(); }));
     }
 
     UpdateWindowController &window() { return manager->windowController(); }
@@ -202,8 +214,7 @@ TEST_F(UpdateManagerTest, aNewVersionIsOfferedDownloadedAndInstalledThroughTheOw
     serveSignedUpdate(QStringLiteral("2.0.0"));
     announceOnCheck(QStringLiteral("2.0.0"), server.urlString(QStringLiteral("/2.0.0/update.tar.gz")));
     startManager();
-    checkAndSettle();
-    ASSERT_TRUE(window().isShown());
+    checkAndAwaitOffer();
     EXPECT_TRUE(state().hasNewVersion());
     EXPECT_EQ(state().version(), QStringLiteral("2.0.0"));
     EXPECT_EQ(state().status(), InstallStatus::start);
@@ -233,6 +244,85 @@ TEST_F(UpdateManagerTest, aNewVersionIsOfferedDownloadedAndInstalledThroughTheOw
     EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 
+namespace {
+
+// Keeps every worker of the process-wide thread pool busy until released, so that the file work
+// handed to it waits, however fast the machine.
+class HeldWorkers
+{
+public:
+    HeldWorkers() : count_(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int worker = 0; worker < count_; ++worker)
+            QThreadPool::globalInstance()->start([gate = gate_] {
+                gate->held.release();
+                gate->released.acquire();
+            });
+    }
+    ~HeldWorkers() { release(); }
+    HeldWorkers(const HeldWorkers &) = delete;
+    HeldWorkers &operator=(const HeldWorkers &) = delete;
+
+    bool holdEveryWorker() const
+    {
+        return waitUntil([&] { return gate_->held.available() == count_; });
+    }
+
+    void release()
+    {
+        gate_->released.release(std::exchange(count_, 0));
+    }
+
+private:
+    // Shared with the workers, which may still be leaving it when this object goes.
+    struct Gate
+    {
+        QSemaphore held;
+        QSemaphore released;
+    };
+    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+    int count_;
+};
+
+} // namespace
+
+// A user who takes the offer the moment it shows, right after the start, keeps the download: the
+// start's removal of an earlier run's download cannot come after it. The removal is held until
+// the download is done, or until the manager has taken the announcement without offering it.
+TEST_F(UpdateManagerTest, anOfferTakenAtOnceAfterTheStartIsInstalled)
+{
+    const QString archive = UpdateManager::downloadTarget();
+    const QString signature = UpdateInstaller::signaturePath(archive);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(archive).path()));
+    for (const QString &file : {archive, signature}) {
+        QFile left(file);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly) && left.write("left by a killed run") > 0);
+    }
+    serveSignedUpdate(QStringLiteral("2.0.0"));
+    announceOnCheck(QStringLiteral("2.0.0"), server.urlString(QStringLiteral("/2.0.0/update.tar.gz")));
+    HeldWorkers workers;
+    ASSERT_TRUE(workers.holdEveryWorker());
+
+    startManager();
+    QObject::connect(&window(), &UpdateWindowController::shown, &window(), [this] { state().pressOk(); }, Qt::QueuedConnection);
+    checkAndSettle();
+    // An offer that shows while the removal waits is downloaded before the removal can run.
+    ASSERT_TRUE(waitUntil([&] { return !state().hasNewVersion() || state().status() == InstallStatus::downloadSuccess; }));
+    workers.release();
+
+    ASSERT_TRUE(waitUntil([&] { return state().status() == InstallStatus::downloadSuccess; }));
+    ASSERT_TRUE(waitUntil([&] { return !agent.log->messagesContaining(QStringLiteral("Removed the download: ") + signature).isEmpty(); }));
+    EXPECT_TRUE(QFile::exists(archive));
+    EXPECT_TRUE(QFile::exists(signature));
+    state().pressOk();
+    ASSERT_TRUE(waitUntil([&] { return bool(installAction); }));
+    EXPECT_EQ(await(installAction()), InstallOutcome::installed);
+    EXPECT_EQ(relaunch->relaunchedVersion(), QByteArray("2.0.0"));
+    EXPECT_FALSE(QFile::exists(archive));
+    EXPECT_FALSE(QFile::exists(signature));
+    EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
+}
+
 // A run that was killed leaves its staged copy beside the bundle, or a download that was never
 // installed.
 TEST_F(UpdateManagerTest, startingRemovesWhatAnEarlierRunLeft)
@@ -259,7 +349,7 @@ TEST_F(UpdateManagerTest, aFailedDownloadIsLoggedAndClosingTheWindowReportsTheCa
 {
     announceOnCheck(QStringLiteral("2.0.0"), server.urlString(QStringLiteral("/missing.tar.gz")));
     startManager();
-    checkAndSettle();
+    checkAndAwaitOffer();
     state().pressOk();
     ASSERT_TRUE(waitUntil([&] { return state().status() == InstallStatus::downloadFailed; }));
     EXPECT_EQ(agent.log->messagesContaining(QStringLiteral("message: 下载失败")).size(), 1);
@@ -299,7 +389,7 @@ TEST_P(UnusableSignature, failsTheDownloadAndLeavesNeitherArchiveNorSignature)
         server.on("GET", "/2.0.0/update.tar.gz.minisig", *GetParam().reply);
     announceOnCheck(QStringLiteral("2.0.0"), server.urlString(QStringLiteral("/2.0.0/update.tar.gz")));
     startManager();
-    checkAndSettle();
+    checkAndAwaitOffer();
     state().pressOk();
 
     ASSERT_TRUE(waitUntil([&] { return state().status() != InstallStatus::downloading; }));
@@ -318,6 +408,57 @@ INSTANTIATE_TEST_SUITE_P(
                                    QStringLiteral("下载失败：the download is larger than 65536 bytes")}),
     TestSupport::RowName());
 
+namespace {
+
+struct LinkRow
+{
+    const char *name;
+    bool atSignature;
+};
+
+// Run as an ordinary user, as the product is: the superuser passes permission checks that the
+// user's download meets.
+class LinkInTheDownloadFolder : public TestSupport::UnprivilegedFixture<UpdateManagerTest>, public ::testing::WithParamInterface<LinkRow>
+{
+};
+
+} // namespace
+
+// A link where the download is saved is replaced by the download: the file it led to stays as it
+// was, through the download and through the removal of the download when the user cancels.
+TEST_P(LinkInTheDownloadFolder, isReplacedAndTheFileItLedToStaysAsItWas)
+{
+    if (ranElsewhere)
+        return;
+    serveSignedUpdate(QStringLiteral("2.0.0"));
+    announceOnCheck(QStringLiteral("2.0.0"), server.urlString(QStringLiteral("/2.0.0/update.tar.gz")));
+    const QString archive = UpdateManager::downloadTarget();
+    const QString linkPath = GetParam().atSignature ? UpdateInstaller::signaturePath(archive) : archive;
+    const QString usersFile = home.filePath(QStringLiteral("the user's file"));
+    const QByteArray usersWords = "the user's own words\n";
+    QFile users(usersFile);
+    ASSERT_TRUE(users.open(QIODevice::WriteOnly) && users.write(usersWords) == usersWords.size());
+    users.close();
+    startManager();
+    checkAndAwaitOffer();
+    // Only now: the start removes whatever is at the download's path, a link too.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(archive).path()) && QFile::link(usersFile, linkPath));
+
+    state().pressOk();
+    ASSERT_TRUE(waitUntil([&] { return state().status() != InstallStatus::downloading; }));
+    EXPECT_EQ(state().status(), InstallStatus::downloadSuccess);
+    EXPECT_FALSE(QFileInfo(linkPath).isSymLink());
+    EXPECT_GT(QFileInfo(linkPath).size(), 0);
+    state().pressCancel();
+
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(archive) && !QFileInfo::exists(UpdateInstaller::signaturePath(archive)); }));
+    ASSERT_TRUE(users.open(QIODevice::ReadOnly));
+    EXPECT_EQ(users.readAll().toStdString(), usersWords.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, LinkInTheDownloadFolder,
+                         ::testing::Values(LinkRow{"atTheArchive", false}, LinkRow{"atTheSignature", true}), TestSupport::RowName());
+
 TEST_F(UpdateManagerTest, anAnnouncementOrAStartDuringTheDownloadLeavesItAndTheWindowAsTheyAre)
 {
     server.on("GET", "/2.0.0/update.tar.gz", CannedReply::stalled());
@@ -327,7 +468,7 @@ TEST_F(UpdateManagerTest, anAnnouncementOrAStartDuringTheDownloadLeavesItAndTheW
                  announcing(QStringLiteral("2.0.1"), server.urlString(QStringLiteral("/2.0.1/update.tar.gz"))),
                  {{"result", {{"result", true}}}}});
     startManager();
-    checkAndSettle();
+    checkAndAwaitOffer();
     state().pressOk();
     ASSERT_TRUE(waitUntil([&] { return server.stalledCount() == 1; }));
 
@@ -361,8 +502,7 @@ TEST_F(UpdateManagerTest, laterReportsTheCancelAndUpToDateAfterwardsReusesTheWin
         {"result", {{"result", true}}}};
     answerCheck({older, {{"result", {{"result", true}}}}, {{"result", {{"result", false}}}}});
     startManager();
-    checkAndSettle();
-    ASSERT_TRUE(window().isShown());
+    checkAndAwaitOffer();
     QQuickWindow *offered = window().window();
     EXPECT_EQ(state().version(), QStringLiteral("0.9.0"));
 

@@ -11,4 +11,26 @@ namespace TestSupport {
 // "nobody", or the executable out of its reach) the test is skipped with the reason.
 void runAsUnprivilegedUser(bool &ranElsewhere);
 
+// The fixture, its tests run that way: its own SetUp and TearDown run only where the test runs,
+// and a test returns at once when `ranElsewhere`.
+template<typename Fixture>
+class UnprivilegedFixture : public Fixture
+{
+protected:
+    void SetUp() override
+    {
+        runAsUnprivilegedUser(ranElsewhere);
+        if (!ranElsewhere)
+            Fixture::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (!ranElsewhere)
+            Fixture::TearDown();
+    }
+
+    bool ranElsewhere = false;
+};
+
 } // namespace TestSupport

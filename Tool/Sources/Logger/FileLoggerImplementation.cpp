@@ -33,6 +33,14 @@ bool moveWithoutReplacing(const QByteArray &from, const QByteArray &to)
 
 constexpr std::size_t keptBufferCapacity = 1 << 20;
 
+// A rotated file's time stamp: the names sort as the times do.
+constexpr QStringView rotationStampFormat = u"yyyyMMddHHmmss";
+
+bool isAsciiDigit(QChar character)
+{
+    return character >= u'0' && character <= u'9';
+}
+
 qint64 fileSize(const QByteArray &path)
 {
     struct stat status {};
@@ -110,8 +118,20 @@ void FileLoggerImplementation::waitUntilWritten()
 
 QString FileLoggerImplementation::rotatedFileName(const QDateTime &time) const
 {
-    return configuration_.baseName + u'-' + time.toLocalTime().toString(QStringLiteral("yyyyMMddHHmmss")) + u'.'
-        + configuration_.extension;
+    return configuration_.baseName + u'-' + time.toLocalTime().toString(rotationStampFormat) + u'.' + configuration_.extension;
+}
+
+bool FileLoggerImplementation::isRotatedFileName(QStringView name) const
+{
+    const QString &base = configuration_.baseName;
+    const QString &extension = configuration_.extension;
+    const qsizetype stampStart = base.size() + 1;
+    const qsizetype stampEnd = stampStart + rotationStampFormat.size();
+    if (name.size() != stampEnd + 1 + extension.size())
+        return false;
+    const QStringView stamp = name.sliced(stampStart, rotationStampFormat.size());
+    return name.startsWith(base) && name[base.size()] == u'-' && std::all_of(stamp.begin(), stamp.end(), isAsciiDigit)
+        && name[stampEnd] == u'.' && name.endsWith(extension);
 }
 
 void FileLoggerImplementation::run()
@@ -255,8 +275,10 @@ void FileLoggerImplementation::pruneLogs() const
 {
     const QDir folder(configuration_.folder);
     QStringList rotated;
+    // Only the files moved aside here: whatever else has a log's name in the folder (a report, a
+    // crash log) belongs to someone else.
     for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (name != logName_ && QFileInfo(name).suffix() == configuration_.extension)
+        if (isRotatedFileName(name))
             rotated.append(name);
     }
     if (rotated.size() <= configuration_.maxLogs)

@@ -19,12 +19,13 @@
 #include <vector>
 
 // Appends the loggers' info and error lines to the live log file, moves it aside once it grows
-// past maxLogSize, keeps the maxLogs newest moved-aside files, and drops lines instead of letting
-// the live file grow past logOverflowLimit while it cannot be moved. Every process of the product
-// appends to the same live file; a lock file next to it lets one process at a time move it.
-// Nothing here reports a failure to its caller: a line that cannot be written is lost. A log
-// folder that is a symbolic link or open to other users, and a live file that is a symbolic link,
-// are refused, and the first refusal is said in one line on standard error.
+// past maxLogSize, keeps the maxLogs newest moved-aside files (other files in the folder are not
+// its own and stay), and drops lines instead of letting the live file grow past logOverflowLimit
+// while it cannot be moved. Every process of the product appends to the same live file; a lock
+// file next to it lets one process at a time move it. Nothing here reports a failure to its
+// caller: a line that cannot be written is lost. A log folder that is a symbolic link or open to
+// other users, and a live file that is a symbolic link, are refused, and the first refusal is
+// said in one line on standard error.
 //
 // All work runs on one worker thread owned by the instance, one line at a time in the order the
 // lines were handed over, so callers on any thread never wait for the disk and no Qt event loop
@@ -89,6 +90,8 @@ private:
     int openFolder();
     void reportRefusal(const QString &reason);
     void rotateLog();
+    // Whether the name has rotatedFileName's form, with any fourteen digits.
+    bool isRotatedFileName(QStringView name) const;
     void pruneLogs() const;
     void removeStaleLock() const;
     void releaseLock(int lockDescriptor) const;

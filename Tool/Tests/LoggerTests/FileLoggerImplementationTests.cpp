@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <Support/NamedRow.h>
+#include <Support/QtPrinters.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -387,36 +388,74 @@ INSTANTIATE_TEST_SUITE_P(ProductLimit, StaleLock,
                          testing::Values(StaleCase{1s, false}, StaleCase{3600s, false}, StaleCase{3600s + 1ms, true},
                                          StaleCase{24h, true}));
 
-TEST_F(FileLoggerImplementationTest, RotationKeepsTheTenNewestLogsAndNothingElseIsTouched)
+namespace {
+
+struct LookAlikeRow
 {
-    const QStringList older = {QStringLiteral("a-other-name.log"),
-                               QStringLiteral("com.example.product-20240101000000.log"),
-                               QStringLiteral("com.example.product-20240101000001.log"),
-                               QStringLiteral("com.example.product-20240102000000.log"),
-                               QStringLiteral("com.example.product-20240103000000.log"),
-                               QStringLiteral("com.example.product-20240104000000.log"),
-                               QStringLiteral("com.example.product-20240105000000.log"),
-                               QStringLiteral("com.example.product-20240106000000.log"),
-                               QStringLiteral("com.example.product-20240107000000.log"),
-                               QStringLiteral("com.example.product-20240108000000.log"),
-                               QStringLiteral("com.example.product-20240109000000.log")};
-    const QStringList untouched = {QStringLiteral("0-notes.txt"), QStringLiteral("0-upper.LOG"), QStringLiteral("0-log")};
-    for (const QString &name : older + untouched)
+    const char *name;
+    QString entry;
+    bool folder = false;
+};
+
+using TestSupport::PrintTo;
+
+class LookAlikeInTheLogFolder : public FileLoggerImplementationTest, public testing::WithParamInterface<LookAlikeRow>
+{
+};
+
+} // namespace
+
+// Pruning removes only files it moved aside itself, by their name's form: the entry stays, and
+// so do exactly the ten newest rotated logs.
+TEST_P(LookAlikeInTheLogFolder, StaysAndTheTenNewestRotatedLogsAreKept)
+{
+    const QStringList rotated = {QStringLiteral("com.example.product-20240101000000.log"),
+                                 QStringLiteral("com.example.product-20240101000001.log"),
+                                 QStringLiteral("com.example.product-20240102000000.log"),
+                                 QStringLiteral("com.example.product-20240103000000.log"),
+                                 QStringLiteral("com.example.product-20240104000000.log"),
+                                 QStringLiteral("com.example.product-20240105000000.log"),
+                                 QStringLiteral("com.example.product-20240106000000.log"),
+                                 QStringLiteral("com.example.product-20240107000000.log"),
+                                 QStringLiteral("com.example.product-20240108000000.log"),
+                                 QStringLiteral("com.example.product-20240109000000.log")};
+    for (const QString &name : rotated)
         makeFile(path(name), 10);
-    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("0-folder.log"))));
+    if (GetParam().folder)
+        ASSERT_TRUE(QDir().mkpath(path(GetParam().entry)));
+    else
+        makeFile(path(GetParam().entry), 10);
     makeFile(liveFile(), 5'000'001);
 
     FileLoggerImplementation writer(configuration());
     writeLine(writer);
 
-    // Twelve logs after the move: the two smallest names go, whatever their form.
-    QStringList expected = older.mid(2) + untouched;
-    expected << QStringLiteral("0-folder.log") << QStringLiteral("com.example.product-20310506070809.log")
-             << QStringLiteral("com.example.product.log");
+    // Eleven rotated logs after the move: the oldest goes.
+    QStringList expected = rotated.mid(1);
+    expected << GetParam().entry << QStringLiteral("com.example.product-20310506070809.log") << QStringLiteral("com.example.product.log");
     expected.sort();
     EXPECT_EQ(logFolderEntries(), expected);
     EXPECT_EQ(contents(liveFile()), line);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, LookAlikeInTheLogFolder,
+    testing::Values(LookAlikeRow{"BugReport", QStringLiteral("bug-report.log")},
+                    LookAlikeRow{"DatedCrashLog", QStringLiteral("2026-12-01-crash.log")},
+                    LookAlikeRow{"NameAfterTheRotatedLogs", QStringLiteral("zz-keep.log")},
+                    LookAlikeRow{"OtherBase", QStringLiteral("com.example.other-20240101000000.log")},
+                    LookAlikeRow{"BaseWithoutDash", QStringLiteral("com.example.product20240101000000.log")},
+                    LookAlikeRow{"ThirteenDigits", QStringLiteral("com.example.product-2024010100000.log")},
+                    LookAlikeRow{"FifteenDigits", QStringLiteral("com.example.product-202401010000000.log")},
+                    LookAlikeRow{"LetterAmongTheDigits", QStringLiteral("com.example.product-2024010100000a.log")},
+                    LookAlikeRow{"OtherScriptsDigits", QStringLiteral("com.example.product-\u0662\u0660\u0662\u0664\u0660\u0661\u0660\u0661\u0660\u0660\u0660\u0660\u0660\u0660.log")},
+                    LookAlikeRow{"HiddenRotatedName", QStringLiteral(".com.example.product-20240101000000.log")},
+                    LookAlikeRow{"UpperCaseExtension", QStringLiteral("com.example.product-20240101000000.LOG")},
+                    LookAlikeRow{"FurtherExtension", QStringLiteral("com.example.product-20240101000000.log.gz")},
+                    LookAlikeRow{"WithoutExtension", QStringLiteral("com.example.product-20240101000000")},
+                    LookAlikeRow{"TextFile", QStringLiteral("notes.txt")},
+                    LookAlikeRow{"FolderOfTheRotatedForm", QStringLiteral("com.example.product-20000101000000.log"), true}),
+    TestSupport::RowName());
 
 TEST_F(FileLoggerImplementationTest, SecondRotationInTheSameSecondKeepsTheFirstRotatedFile)
 {
