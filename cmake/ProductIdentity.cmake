@@ -38,6 +38,15 @@ endforeach()
 # "language-server-macos-" + "x64" on a machine whose name holds "_64", else the machine name.
 # App/CMakeLists.txt puts it there.
 set(NAVELLO_AGENT_PATH "" CACHE FILEPATH "An agent executable to put into the bundle instead of the stand-in agent")
+# A refused value leaves the cache, or every later configure (a plain `scripts/run.sh` too) would
+# stop on it again until someone knew to give -DNAVELLO_AGENT_PATH= .
+if(NAVELLO_AGENT_PATH AND (NOT EXISTS "${NAVELLO_AGENT_PATH}" OR IS_DIRECTORY "${NAVELLO_AGENT_PATH}"))
+  set(refused_agent_path "${NAVELLO_AGENT_PATH}")
+  unset(NAVELLO_AGENT_PATH CACHE)
+  message(FATAL_ERROR "NAVELLO_AGENT_PATH names no file: ${refused_agent_path}\n"
+    "The value is not kept: a configure without -DNAVELLO_AGENT_PATH puts the stand-in agent into "
+    "the bundle; -DNAVELLO_AGENT_PATH=<an existing executable> puts that one.")
+endif()
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "_64")
   set(NAVELLO_AGENT_ARCHITECTURE "x64")
 else()
