@@ -27,16 +27,24 @@ QCoro::Task<QDBusMessage> rawCall(QString service, QString method, QVariantList 
     co_return co_await pending;
 }
 
-// The extension service's answer to a raw call, the service started through the bridge.
-QDBusMessage answerOf(const QString &method, const QVariantList &arguments)
+// The extension service's name on the bus, the service started through the bridge; empty when
+// the bridge named none.
+QString startedService()
 {
     XPCCommunicationBridge bridge(Logger::client());
     const std::optional<XPCListenerEndpoint> endpoint = await(bridge.launchExtensionServiceIfNeeded());
     if (!endpoint) {
         ADD_FAILURE() << "the bridge named no extension service";
-        return QDBusMessage();
+        return QString();
     }
-    return await(rawCall(endpoint->uniqueName, method, arguments));
+    return endpoint->uniqueName;
+}
+
+// The extension service's answer to a raw call.
+QDBusMessage answerOf(const QString &method, const QVariantList &arguments)
+{
+    const QString service = startedService();
+    return service.isEmpty() ? QDBusMessage() : await(rawCall(service, method, arguments));
 }
 
 // All that an error answer says: its message and its arguments.
@@ -173,6 +181,80 @@ INSTANTIATE_TEST_SUITE_P(
                     "out of range 403 at byte %1, key path /selections/0: key 'end' not found", "SECRET"),
         FaultCase{"MissingKey", editorContentWith("uti", QByteArray()), "out of range 403 at byte 1: key 'uti' not found", "let a"},
         FaultCase{"NotAnObject", R"(["SECRET"])", "type error 304 at byte 1: cannot use at() with array", "SECRET"}),
+    TestSupport::RowName());
+
+// Arrays nested `depth` deep: little text, a long key path at its bottom.
+QByteArray nestedArrays(qsizetype depth)
+{
+    return QByteArray(depth, '[') + QByteArray(depth, ']');
+}
+
+constexpr qsizetype greatDepth = 100'000;
+
+struct NestedBodyCase
+{
+    const char *name;
+    QString method;
+    QVariantList arguments;
+    // The refusal: the error's message, or for a call that answers a refusal, none and the answer.
+    std::string error;
+    QVariantList answer;
+};
+
+// The editor content of a small file whose tab size is text, with arrays nested deep under a key
+// the record does not know, which the key's name puts before the tab size.
+NestedBodyCase tabSizeAsTextBehindNesting()
+{
+    QByteArray body = editorContentWith("tabSize", R"("4")");
+    body.insert(1, R"("extra":)" + nestedArrays(greatDepth) + ',');
+    return {"TabSizeAsTextBehindNesting", QStringLiteral("getSuggestedCodeWithEditorContent"), {body},
+            QStringLiteral("The data could not be decoded: type error 302 at byte %1, key path /tabSize: type must be an integer, but is string.")
+                .arg(body.indexOf(R"("tabSize":"4")") + 11)
+                .toStdString(),
+            {}};
+}
+
+class DeeplyNestedBody : public testing::TestWithParam<NestedBodyCase>
+{
+};
+
+// Telling why a body does not fit its record reads the body once more, in time that follows its
+// size whatever its depth: the service refuses a body nested deep as it would a flat one, and the
+// call queued behind it is answered before the bus stops waiting for an answer (25 s).
+TEST_P(DeeplyNestedBody, IsRefusedWhileTheNextCallerIsAnswered)
+{
+    constexpr auto beyondTheBusWait = std::chrono::seconds(40);
+    RunningServices services;
+    const QString service = startedService();
+    ASSERT_FALSE(service.isEmpty());
+    QCoro::Task<QDBusMessage> refusal = rawCall(service, GetParam().method, GetParam().arguments);
+    const QDBusMessage version = await(rawCall(service, QStringLiteral("getXPCServiceVersionWithReply"), {}), beyondTheBusWait);
+    EXPECT_EQ(version.type(), QDBusMessage::ReplyMessage) << version.errorMessage().toStdString();
+
+    const QDBusMessage reply = await(std::move(refusal), beyondTheBusWait);
+    if (GetParam().error.empty()) {
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        EXPECT_EQ(reply.arguments(), GetParam().answer);
+    } else {
+        ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+        EXPECT_EQ(reply.errorMessage().toStdString(), GetParam().error);
+        EXPECT_LT(textOf(reply).size(), 400);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeeplyNestedBody,
+    testing::Values(
+        NestedBodyCase{"ContentOfNestedArrays", QStringLiteral("getSuggestedCodeWithEditorContent"),
+                       {R"({"content":)" + nestedArrays(greatDepth) + '}'},
+                       "The data could not be decoded: type error 302 at byte 12, key path /content: type must be string, but is array.",
+                       {}},
+        // The account call answers a session it cannot read with false.
+        NestedBodyCase{"NicknameOfNestedArrays", QStringLiteral("setAccountWithSession"),
+                       {QString::fromLatin1(R"({"nickname":)" + nestedArrays(greatDepth) + '}'), false},
+                       {},
+                       {false}},
+        tabSizeAsTextBehindNesting()),
     TestSupport::RowName());
 
 // A file that starts with a byte order mark keeps it: the line the suggestion leaves alone comes

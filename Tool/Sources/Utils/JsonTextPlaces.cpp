@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -41,12 +42,31 @@ private:
     const char **readUpTo_;
 };
 
-// Follows the reader's events with the key path of the value being read and where it starts.
+// The reference tokens of a JSON pointer, unescaped as the reader's keys are; absent for text
+// that is no JSON pointer, which names no value.
+std::optional<std::vector<std::string>> tokensOf(std::string_view keyPath)
+{
+    try {
+        Json::json_pointer pointer{std::string(keyPath)};
+        std::vector<std::string> tokens;
+        for (; !pointer.empty(); pointer.pop_back())
+            tokens.push_back(pointer.back());
+        std::reverse(tokens.begin(), tokens.end());
+        return tokens;
+    } catch (const Json::parse_error &) {
+        return std::nullopt;
+    }
+}
+
+// Follows the reader's events with where the value being read starts and, against a wanted key
+// path, how many of the outer levels lead along it. An event moves only the deepest level, so it
+// costs the same however deep the text nests, where comparing the whole path at every value would
+// cost the depth each time.
 class PlaceReader final : public nlohmann::json_sax<Json>
 {
 public:
-    PlaceReader(QByteArrayView text, const char *const *readUpTo, std::optional<std::string_view> wanted)
-        : text_(text), readUpTo_(readUpTo), afterLastEvent_(text.begin()), wanted_(wanted)
+    PlaceReader(QByteArrayView text, const char *const *readUpTo, std::optional<std::vector<std::string>> wanted)
+        : text_(text), readUpTo_(readUpTo), afterLastEvent_(text.begin()), wanted_(std::move(wanted))
     {
     }
 
@@ -66,8 +86,7 @@ public:
     bool end_array() override { return close(); }
     bool key(string_t &name) override
     {
-        levels_.back().key = name;
-        levels_.back().inMember = true;
+        movedTo(name);
         return passed();
     }
     bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override
@@ -80,8 +99,6 @@ private:
     struct Level
     {
         bool object = false;
-        bool inMember = false;
-        std::string key;
         std::size_t index = 0;
     };
 
@@ -94,7 +111,8 @@ private:
     bool open(bool object)
     {
         reached();
-        levels_.emplace_back().object = object;
+        levels_.push_back({object, 0});
+        movedOn();
         return passed();
     }
     bool close()
@@ -106,18 +124,16 @@ private:
 
     void reached()
     {
-        if (wanted_ && keyPath() == *wanted_)
+        if (wanted_ && levels_.size() == wanted_->size() && leadingLevels_ == levels_.size())
             wantedByte_ = valueStart();
     }
     void completed()
     {
         if (levels_.empty())
             return;
-        Level &level = levels_.back();
-        if (level.object)
-            level.inMember = false;
-        else
-            ++level.index;
+        if (!levels_.back().object)
+            ++levels_.back().index;
+        movedOn();
     }
     bool passed()
     {
@@ -125,16 +141,27 @@ private:
         return true;
     }
 
-    std::string keyPath() const
+    // The deepest level has moved on: an array to its next element, an object to before its next
+    // key.
+    void movedOn()
     {
-        Json::json_pointer path;
-        for (const Level &level : levels_) {
-            if (!level.object)
-                path.push_back(std::to_string(level.index));
-            else if (level.inMember)
-                path.push_back(level.key);
-        }
-        return path.to_string();
+        const Level &level = levels_.back();
+        if (level.object)
+            movedTo(std::nullopt);
+        else
+            movedTo(std::to_string(level.index));
+    }
+    // The deepest level has moved to the member of that name (an element's index), or to none:
+    // the levels above it lead along the wanted path as far as they did, and it may lead one
+    // level further. Only here is a name compared, once per member.
+    void movedTo(std::optional<std::string_view> member)
+    {
+        if (!wanted_)
+            return;
+        const std::size_t deepest = levels_.size() - 1;
+        leadingLevels_ = std::min(leadingLevels_, deepest);
+        if (member && leadingLevels_ == deepest && deepest < wanted_->size() && (*wanted_)[deepest] == *member)
+            leadingLevels_ = levels_.size();
     }
 
     // The reader has read a token past the last event, and for a number one byte more (to see
@@ -153,8 +180,10 @@ private:
     QByteArrayView text_;
     const char *const *readUpTo_;
     const char *afterLastEvent_;
-    std::optional<std::string_view> wanted_;
+    std::optional<std::vector<std::string>> wanted_;
     std::vector<Level> levels_;
+    // How many of the outer levels have their member at the wanted path's token of that level.
+    std::size_t leadingLevels_ = 0;
     std::optional<std::size_t> faultByte_;
     std::optional<std::size_t> wantedByte_;
 };
@@ -165,10 +194,10 @@ struct Reading
     std::optional<std::size_t> wantedByte;
 };
 
-Reading read(QByteArrayView text, std::optional<std::string_view> wanted)
+Reading read(QByteArrayView text, std::optional<std::vector<std::string>> wanted)
 {
     const char *readUpTo = text.begin();
-    PlaceReader reader(text, &readUpTo, wanted);
+    PlaceReader reader(text, &readUpTo, std::move(wanted));
     Json::sax_parse(CountingIterator(text.begin(), &readUpTo), CountingIterator(text.end(), &readUpTo), &reader);
     return {reader.faultByte(), reader.wantedByte()};
 }
@@ -182,6 +211,9 @@ std::optional<std::size_t> JsonTextPlaces::faultByteOf(QByteArrayView text)
 
 std::optional<std::size_t> JsonTextPlaces::valueByteOf(QByteArrayView text, std::string_view keyPath)
 {
-    const Reading reading = read(text, keyPath);
+    std::optional<std::vector<std::string>> wanted = tokensOf(keyPath);
+    if (!wanted)
+        return std::nullopt;
+    const Reading reading = read(text, std::move(wanted));
     return reading.faultByte ? std::nullopt : reading.wantedByte;
 }

@@ -48,6 +48,13 @@ struct DecodingFailure
 
 using TestSupport::PrintTo;
 
+// Arrays nested 100 000 deep around `bottom`.
+QString deeplyNested(const QString &bottom = QString())
+{
+    constexpr qsizetype depth = 100'000;
+    return QString(depth, u'[') + bottom + QString(depth, u']');
+}
+
 } // namespace
 
 TEST(JsonUtils, DecodesAndEncodesRecords)
@@ -109,6 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
                         "Failed to decode JSON to object: type error 302 at byte 13, key path /0/name: type must be string, but is number\n"},
         DecodingFailure{"ArrayForRecord", R"([["SECRET-1"]])", "Failed to decode JSON to object: type error 304 at byte 2, key path /0: cannot use at() with array\n"},
         DecodingFailure{"MissingKey", R"([{"token":"SECRET-1"}])", "Failed to decode JSON to object: out of range 403 at byte 2, key path /0: key 'name' not found\n"},
+        DecodingFailure{"DeeplyNestedValue", R"([{"name":)" + deeplyNested() + "}]",
+                        "Failed to decode JSON to object: type error 302 at byte 10, key path /0/name: type must be string, but is array\n"},
+        DecodingFailure{"KeyOfTheSameNameDeeperBehind", R"([{"name":987,"extra":)" + deeplyNested(R"({"name":"SECRET"})") + "}]",
+                        "Failed to decode JSON to object: type error 302 at byte 10, key path /0/name: type must be string, but is number\n"},
         DecodingFailure{"ObjectForList", R"({"name":"SECRET"})", "Failed to decode JSON to object: type error 302 at byte 1: type must be array, but is object\n"},
         DecodingFailure{"InvalidText", QString(QChar(0xD800)) + "SECRET", "Invalid JSON string\n"}),
     TestSupport::RowName());
