@@ -1,9 +1,9 @@
 // The time of 2000 settings writes that each reach the file, by one process and shared by two
 // processes writing at once, through the settings suite and, as the reference, through QSettings
 // writing and syncing the same values (an INI file, also locked, merged and replaced atomically
-// with a sync to disk on every sync()). Plus the same 2000 writes made in one event-loop pass.
-// Each on a disk (the temporary folder's file system, where every sync waits for the disk) and in
-// memory (/dev/shm, where syncing costs nothing and the figure is the work of the writers).
+// with a sync to disk on every sync()). Each on a disk (the temporary folder's file system, where
+// every sync waits for the disk) and in memory (/dev/shm, where syncing costs nothing and the
+// figure is the work of the writers).
 //
 // The second writer is a second process: this program started again as
 //   SettingsBenchmark --writer <suite|qsettings> <settings folder> <key prefix> <count>
@@ -20,7 +20,6 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -116,30 +115,6 @@ void oneProcess(benchmark::State &state, Store store, Place place)
     timeInNewFolders(state, store, place, [store](const QString &folder) { writeEach(store, folder, QStringLiteral("key"), writesPerIteration); });
 }
 
-// All writes in one pass of the event loop, stored when the pass ends (QSettings: one sync()).
-void onePass(benchmark::State &state, Store store, Place place)
-{
-    timeInNewFolders(state, store, place, [store](const QString &folder) {
-        QEventLoop loop;
-        QTimer::singleShot(0, &loop, [&] {
-            if (store == Store::suite) {
-                const std::shared_ptr<UserDefaults> suite = UserDefaults::suiteNamed(suiteName);
-                for (int i = 0; i < writesPerIteration; ++i)
-                    suite->setValueForKey(QVariant(qlonglong(i)), QStringLiteral("key") + QString::number(i));
-                // Kept until the pass has ended and the loop is left.
-                QTimer::singleShot(0, &loop, [suite, &loop] { loop.quit(); });
-            } else {
-                QSettings settings(iniPath(folder), QSettings::IniFormat);
-                for (int i = 0; i < writesPerIteration; ++i)
-                    settings.setValue(QStringLiteral("key") + QString::number(i), i);
-                settings.sync();
-                loop.quit();
-            }
-        });
-        loop.exec();
-    });
-}
-
 // Two other processes write half each, at once; this one waits for them in its event loop and,
 // for the suite, has the suite open as a watching process does. Its processor time is reported.
 void twoProcesses(benchmark::State &state, Store store, Place place)
@@ -207,7 +182,7 @@ void registerBenchmarks()
     {
         const char *name;
         void (*run)(benchmark::State &, Store, Place);
-    } scenarios[] = {{"oneProcess", oneProcess}, {"twoProcesses", twoProcesses}, {"onePass", onePass}};
+    } scenarios[] = {{"oneProcess", oneProcess}, {"twoProcesses", twoProcesses}};
     for (const Place place : {Place::disk, Place::memory}) {
         for (const auto &scenario : scenarios) {
             for (const Store store : {Store::suite, Store::qsettings}) {

@@ -83,8 +83,9 @@ TEST_F(Window, SignInWrittenByAnotherProcessFlipsTheBadge)
     // A loaded machine may take many seconds to start the interpreter.
     ASSERT_TRUE(waitUntil([&] { return writer.state() == QProcess::NotRunning; }, std::chrono::seconds(90)));
     ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return window->badgeOn(); }));
-    EXPECT_GE(badge.count(), 1);
+    // A read may take the change in before its notice comes round; the view goes by the notice.
+    ASSERT_TRUE(waitUntil([&] { return badge.count() >= 1; }));
+    EXPECT_TRUE(window->badgeOn());
     EXPECT_EQ(window->userName(), "ada");
 }
 

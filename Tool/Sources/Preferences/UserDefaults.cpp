@@ -121,7 +121,7 @@ void UserDefaults::watch()
 {
     QCoreApplication *application = QCoreApplication::instance();
     if (!application)
-        return;  // no event loop to hear the file change; reads still follow every write here
+        return;  // no event loop to hear the file change; reads still take in every version
     watcher_ = new QFileSystemWatcher(this);
     watcher_->addPath(QFileInfo(file_.path()).absolutePath());
     if (QFileInfo::exists(file_.path()))
@@ -179,28 +179,45 @@ void UserDefaults::followFile()
 {
     if (watcher_ && !watcher_->files().contains(file_.path()) && QFileInfo::exists(file_.path()))
         watcher_->addPath(file_.path());
+    announce(takeInFile());
+}
+
+QStringList UserDefaults::takeInFile()
+{
     QMutexLocker locker(&fileMutex_);
-    const UserDefaultsSuiteFile::Signature current = file_.signature();
-    if (current == signature_ || current == unreadableSignature_)
-        return;
+    if (isKnownVersion(file_.signature()))
+        return {};
     const UserDefaultsSuiteFile::Snapshot snapshot = file_.read();
     if (!snapshot.values) {
         if (!snapshot.passing) {
             Logger::service().error(QStringLiteral("The settings file %1 cannot be read (%2); the settings in memory are kept").arg(file_.path(), snapshot.problem));
+            QWriteLocker valuesLocker(&valuesLock_);
             unreadableSignature_ = snapshot.signature;
         }
-        return;
+        return {};
     }
-    fileValues_ = *snapshot.values;
-    signature_ = snapshot.signature;
-    const QStringList changed = adoptFile({}, true);
-    locker.unlock();
-    announce(changed);
+    return adoptFile(*snapshot.values, snapshot.signature, {}, true);
+}
+
+bool UserDefaults::isKnownVersion(const UserDefaultsSuiteFile::Signature &signature) const
+{
+    return signature == signature_ || signature == unreadableSignature_;
 }
 
 std::optional<QVariant> UserDefaults::valueForKey(const QString &key) const
 {
+    // Another process may have replaced the file since memory last followed it, and the watcher
+    // tells of that only when the event loop comes round: a look at the file's signature, far
+    // cheaper than a read, says whether memory still holds the file.
+    const UserDefaultsSuiteFile::Signature current = file_.signature();
     QReadLocker locker(&valuesLock_);
+    if (!isKnownVersion(current)) {
+        locker.unlock();
+        // Memory stands for the file: bringing it up to date is part of reading.
+        UserDefaults *self = const_cast<UserDefaults *>(this);
+        self->announceLater(self->takeInFile());
+        locker.relock();
+    }
     const auto it = values_.constFind(key);
     if (it == values_.cend())
         return std::nullopt;
@@ -230,26 +247,11 @@ void UserDefaults::setValueForKey(const std::optional<QVariant> &value, const QS
             values_.remove(key);
         pending_.insert(key, stored);
     }
-    if (!storesAtEndOfPass()) {
-        const StoreResult result = store(std::chrono::milliseconds(0));
-        announced += result.changedKeys;
-        if (!result.stored)
-            retryLater(result.retryIn);
-    }
+    const StoreResult result = store(std::chrono::milliseconds(0));
+    announced += result.changedKeys;
+    if (!result.stored)
+        retryLater(result.retryIn);
     announce(announced);
-}
-
-bool UserDefaults::storesAtEndOfPass()
-{
-    // Only on the suite's own thread while its event loop runs: elsewhere nothing would mark the
-    // end of the pass.
-    if (QThread::currentThread() != thread() || !storeTimer_ || thread()->loopLevel() == 0)
-        return false;
-    if (storedThisPass_)
-        return true;
-    storedThisPass_ = true;
-    storeTimer_->start(0);
-    return false;
 }
 
 UserDefaults::StoreResult UserDefaults::store(std::chrono::milliseconds lockWait)
@@ -271,14 +273,11 @@ UserDefaults::StoreResult UserDefaults::store(std::chrono::milliseconds lockWait
     }
     failedStores_ = 0;
     reportedUnstored_.clear();
-    fileValues_ = update.values;
-    signature_ = update.signature;
-    return {true, adoptFile(changes, update.reread), {}};
+    return {true, adoptFile(update.values, update.signature, changes, update.reread), {}};
 }
 
 void UserDefaults::storePending()
 {
-    storedThisPass_ = false;
     const StoreResult result = store(std::chrono::milliseconds(0));
     if (!result.stored)
         storeTimer_->start(result.retryIn);
@@ -323,9 +322,12 @@ void UserDefaults::reportUnstored(const SettingsChanges &changes, const QString 
                                 .arg(file_.path(), problem, keys.join(QStringLiteral(", "))));
 }
 
-QStringList UserDefaults::adoptFile(const SettingsChanges &stored, bool fileChanged)
+QStringList UserDefaults::adoptFile(const QVariantMap &fileValues, const UserDefaultsSuiteFile::Signature &signature,
+                                    const SettingsChanges &stored, bool fileChanged)
 {
     QWriteLocker locker(&valuesLock_);
+    fileValues_ = fileValues;
+    signature_ = signature;
     for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
         const auto pending = pending_.find(it.key());
         if (pending != pending_.end() && samePendingValue(*pending, *it))
@@ -346,4 +348,10 @@ void UserDefaults::announce(const QStringList &keys)
 {
     for (const QString &key : keys)
         emit valueChanged(key);
+}
+
+void UserDefaults::announceLater(const QStringList &keys)
+{
+    if (!keys.isEmpty())
+        QMetaObject::invokeMethod(this, [this, keys] { announce(keys); }, Qt::QueuedConnection);
 }

@@ -25,26 +25,31 @@ struct UserDefaultsTiming
     std::chrono::milliseconds longestRetry{2000};
     // How long a suite that goes away waits for the lock to store what it still holds.
     std::chrono::milliseconds lockWaitAtEnd{10000};
-    // A change of the file by another process is taken in at once, and further changes at most once
-    // per this interval: under a stream of writes, every version is not worth reading.
+    // The file watcher takes a change of the file by another process in at once, and further
+    // changes at most once per this interval: under a stream of writes, not every version is worth
+    // reading for the notices. A read takes in whatever version it finds.
     std::chrono::milliseconds followInterval{50};
 };
 
 // A settings suite: typed values under text keys, kept in $XDG_CONFIG_HOME/<suite name>.plist and
-// shared by every process of the user. Reads are served from memory; the memory follows the file
-// when another process replaces it. One object per suite file and process; safe for concurrent use
-// from any thread.
+// shared by every process of the user. One object per suite file and process; safe for concurrent
+// use from any thread.
 //
-// A write changes the memory at once and never waits for the suite's lock. It is stored in the file
-// at once, except that in a pass of the suite's event loop only the first write is, and the pass's
-// later ones together at its end. A change that cannot be stored yet (the lock is held, the file
-// is read-only) is reported once, kept, and stored with the next write or by a retry from the
-// event loop; one still not stored when the suite goes away is reported as not stored.
+// A read answers from memory while the file is still the version memory holds, which one lstat
+// tells; when another process has replaced it, the read takes the new version in first. So a read
+// sees every write that another process finished before the read began.
+//
+// A write changes the memory at once and is in the file when it returns, but it never waits for
+// the suite's lock. A change that cannot be stored yet (another process holds the lock, the file
+// is read-only) is reported once and kept: reads in this process see it, other processes only once
+// it is stored, with the next write of any key or by a retry from the event loop. One still not
+// stored when the suite goes away is reported as not stored.
 //
 // valueChanged(key) is emitted once per key whose stored value actually changed (another type
-// counts as a change): for a write in this process at once, on the writing thread; for a change by
-// another process on the thread that brings it in (the application's main thread, when its event
-// loop sees the file change).
+// counts as a change): for a write in this process at once, on the writing thread, with any
+// change of another process that the write took in; for a change of another process that a read
+// or the file watcher took in, on the suite's thread (the application's main thread) from its
+// event loop, never inside the read.
 class UserDefaults : public QObject, public UserDefaultsType
 {
     Q_OBJECT
@@ -86,17 +91,24 @@ private:
     static void finishAtExit();
     void fileEvent();
     void followFile();
-    bool storesAtEndOfPass();
+    // Takes the file in when it is a version memory does not account for; the keys whose value in
+    // memory changed.
+    QStringList takeInFile();
+    // Whether memory accounts for this version of the file: it holds it, or found it unreadable.
+    bool isKnownVersion(const UserDefaultsSuiteFile::Signature &signature) const;
     StoreResult store(std::chrono::milliseconds lockWait);
     void storePending();
     void retryLater(std::chrono::milliseconds delay);
     void storeBeforeLeaving();
     void reportUnstored(const SettingsChanges &changes, const QString &problem);
-    // With the file's content newly taken in: drops the stored changes from those pending and
-    // returns the keys whose value in memory changed, which only a file changed by another process
-    // can bring.
-    QStringList adoptFile(const SettingsChanges &stored, bool fileChanged);
+    // Takes in the content of the file's version with that signature: drops the stored changes
+    // from those pending and returns the keys whose value in memory changed, which only a file
+    // changed by another process can bring.
+    QStringList adoptFile(const QVariantMap &fileValues, const UserDefaultsSuiteFile::Signature &signature,
+                          const SettingsChanges &stored, bool fileChanged);
     void announce(const QStringList &keys);
+    // From the suite's event loop, so that no observer runs inside a read.
+    void announceLater(const QStringList &keys);
 
     const QString suiteName_;
     const UserDefaultsSuiteFile file_;
@@ -104,7 +116,8 @@ private:
 
     // Serialises this process's file work (stores and reloads) so that memory never goes back to
     // an older version of the file, and guards what is known of the file. Notifications are sent
-    // after it is released.
+    // after it is released. The two signatures change under the values lock as well, so that a
+    // read compares the file with them under that lock alone.
     QMutex fileMutex_;
     QVariantMap fileValues_;
     UserDefaultsSuiteFile::Signature signature_;
@@ -120,7 +133,6 @@ private:
     // Used on the suite's thread only.
     QFileSystemWatcher *watcher_ = nullptr;
     QTimer *storeTimer_ = nullptr;
-    bool storedThisPass_ = false;
     QTimer *followTimer_ = nullptr;
     bool followAgain_ = false;
 };

@@ -135,3 +135,27 @@ TEST_F(ProcessesSharingASuite, ChangesWithinTheFollowIntervalAreTakenInWhenItEnd
     EXPECT_EQ(announced, QStringList({"First", "Second", "Third"}));
     EXPECT_EQ(suite->valueForKey(QStringLiteral("Second")), QVariant(qlonglong(2)));
 }
+
+// A read answers from memory only while the file is still the version memory holds: what another
+// process finished writing before the read began is read at once, though this process's event
+// loop has not heard of it yet. Each change is announced once, from the event loop.
+TEST_F(ProcessesSharingASuite, AReadSeesWhatAnotherProcessWroteBeforeIt)
+{
+    const QString name = QStringLiteral("com.example.fresh");
+    const auto suite = UserDefaults::suiteNamed(name);
+    QStringList announced;
+    QObject::connect(suite.get(), &UserDefaults::valueChanged, suite.get(), [&](const QString &key) { announced.append(key); });
+
+    // The writers are waited for without running the event loop.
+    for (const char *value : {"1", "2", "3"}) {
+        runSuiteWriter({name, QStringLiteral("set"), QStringLiteral("Written"), QStringLiteral("integer"), QString::fromLatin1(value)});
+        EXPECT_EQ(suite->valueForKey(QStringLiteral("Written")), QVariant(QByteArray(value).toLongLong()));
+    }
+    EXPECT_TRUE(announced.isEmpty());
+
+    // The file events of those writes bring nothing new in: only the next write is announced again.
+    runSuiteWriter({name, QStringLiteral("set"), QStringLiteral("Marker"), QStringLiteral("bool"), QStringLiteral("true")});
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return announced.size() >= 4; }));
+    EXPECT_EQ(announced.count(QStringLiteral("Written")), 3);
+    EXPECT_EQ(announced.count(QStringLiteral("Marker")), 1);
+}

@@ -331,23 +331,21 @@ TEST_F(UserDefaultsSuite, AWriteReadsTheFileOnlyWhenItIsAnotherVersion)
     EXPECT_EQ(storedInFile(suite->filePath()), (QVariantMap{{"Text", QStringLiteral("aaaa")}, {"Other", true}}));
 }
 
-// In a pass of the event loop the first write reaches the file at once and the pass's later ones
-// together at its end.
-TEST_F(UserDefaultsSuite, WritesOfOneEventLoopPassReachTheFileTogether)
+// Every write is in the file when it returns, also each of several in one pass of the event loop,
+// as a click's handler makes them before it asks another process to read them.
+TEST_F(UserDefaultsSuite, EveryWriteOfAnEventLoopPassIsInTheFileWhenItReturns)
 {
     const auto suite = UserDefaults::suiteNamed(QStringLiteral("com.example.pass"));
     const QString path = suite->filePath();
-    QVariantMap afterFirst;
-    QVariantMap afterLast;
+    QList<QVariantMap> afterEach;
     QTimer::singleShot(0, suite.get(), [&] {
-        suite->setValueForKey(QVariant(qlonglong(1)), QStringLiteral("First"));
-        afterFirst = storedInFile(path);
-        suite->setValueForKey(QVariant(qlonglong(2)), QStringLiteral("Second"));
-        suite->setValueForKey(QVariant(qlonglong(3)), QStringLiteral("Third"));
-        afterLast = storedInFile(path);
+        for (const char *key : {"First", "Second", "Third"}) {
+            suite->setValueForKey(QVariant(qlonglong(afterEach.size())), QString::fromLatin1(key));
+            afterEach.append(storedInFile(path));
+        }
     });
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return storedInFile(path).size() == 3; }));
-    EXPECT_EQ(afterFirst, (QVariantMap{{"First", qlonglong(1)}}));
-    EXPECT_EQ(afterLast, afterFirst);
-    EXPECT_EQ(suite->valueForKey(QStringLiteral("Third")), QVariant(qlonglong(3)));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return afterEach.size() == 3; }));
+    EXPECT_EQ(afterEach, (QList<QVariantMap>{{{"First", qlonglong(0)}},
+                                             {{"First", qlonglong(0)}, {"Second", qlonglong(1)}},
+                                             {{"First", qlonglong(0)}, {"Second", qlonglong(1)}, {"Third", qlonglong(2)}}}));
 }
