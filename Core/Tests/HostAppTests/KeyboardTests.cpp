@@ -211,6 +211,7 @@ struct FocusMarkCase
     const char *name;
     AuthenticationType loginType;
     int page;
+    bool sidebarShown;
     const char *control;
 };
 
@@ -230,6 +231,10 @@ TEST_P(FocusMarkInPicture, TabGivesTheControlOneRingInTheAccent)
     sharedUserDefaults()->set(false, &UserDefaultPreferenceKeys::isLogin);
     ASSERT_TRUE(showWindow());
     window().setSelection(row.page);
+    if (!row.sidebarShown) {
+        ASSERT_TRUE(tabTo(QStringLiteral("sidebarToggle")));
+        press(Qt::Key_Space);
+    }
     ASSERT_TRUE(tabTo(QString::fromLatin1(row.control)));
     EXPECT_EQ(focused(), QString::fromLatin1(row.control));
 
@@ -243,11 +248,13 @@ TEST_P(FocusMarkInPicture, TabGivesTheControlOneRingInTheAccent)
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, FocusMarkInPicture,
-    testing::Values(FocusMarkCase{"HostPrefixField", AuthenticationType::customHostname, 0, "hostPrefixField"},
-                    FocusMarkCase{"RealtimeSwitch", AuthenticationType::ferrowin, 1, "realtimeSwitch"},
-                    FocusMarkCase{"StyleChoice", AuthenticationType::ferrowin, 1, "styleChoice"},
-                    FocusMarkCase{"ResetButton", AuthenticationType::ferrowin, 1, "resetButton"},
-                    FocusMarkCase{"ShortcutRecorder", AuthenticationType::ferrowin, 1, "shortcutRecorder"}),
+    testing::Values(FocusMarkCase{"HostPrefixField", AuthenticationType::customHostname, 0, true, "hostPrefixField"},
+                    FocusMarkCase{"RealtimeSwitch", AuthenticationType::ferrowin, 1, true, "realtimeSwitch"},
+                    FocusMarkCase{"StyleChoice", AuthenticationType::ferrowin, 1, true, "styleChoice"},
+                    FocusMarkCase{"ResetButton", AuthenticationType::ferrowin, 1, true, "resetButton"},
+                    FocusMarkCase{"ShortcutRecorder", AuthenticationType::ferrowin, 1, true, "shortcutRecorder"},
+                    FocusMarkCase{"SidebarToggle", AuthenticationType::ferrowin, 0, true, "sidebarToggle"},
+                    FocusMarkCase{"SidebarToggleWithoutSidebar", AuthenticationType::ferrowin, 0, false, "sidebarToggle"}),
     TestSupport::RowName());
 
 // While on, the switch's track is filled with the accent.
