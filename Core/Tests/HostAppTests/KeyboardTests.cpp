@@ -1,3 +1,4 @@
+#include "FocusMarkPicture.h"
 #include "HostAppFixture.h"
 
 #include <HostApp/LoginView.h>
@@ -6,6 +7,7 @@
 #include <Toast/ToastController.h>
 
 #include <Support/KeyboardWalk.h>
+#include <Support/NamedRow.h>
 #include <Support/RecordingUrlOpener.h>
 
 #include <QClipboard>
@@ -33,6 +35,18 @@ protected:
 
     QString focused() const { return TestSupport::focusedItem(harness.view); }
     QString walk(int steps, Qt::Key key = Qt::Key_Tab) { return TestSupport::walkFocus(harness.view, steps, key); }
+
+    // Presses Tab until the named item holds the focus, at most once round the window.
+    bool tabTo(const QString &name)
+    {
+        for (int presses = 0; presses < 20; ++presses) {
+            const QQuickItem *item = harness.view.activeFocusItem();
+            if (item && item->objectName() == name)
+                return true;
+            press(Qt::Key_Tab);
+        }
+        return false;
+    }
 
     // A sheet has opened once it has taken the focus.
     bool sheetHasFocus(const char *sheet)
@@ -190,6 +204,75 @@ TEST_F(Keyboard, AClickLeavesNoFocusMark)
     EXPECT_TRUE(harness.items(QStringLiteral("focusMark")).isEmpty());
     clickTakesTheFocusUnmarked("realtimeSwitch");
     clickTakesTheFocusUnmarked("shortcutRecorder");
+}
+
+struct FocusMarkCase
+{
+    const char *name;
+    AuthenticationType loginType;
+    int page;
+    bool sidebarShown;
+    const char *control;
+};
+
+using TestSupport::PrintTo;
+
+class FocusMarkInPicture : public Keyboard, public testing::WithParamInterface<FocusMarkCase>
+{
+};
+
+// The control that Tab reaches shows the window's ring in the accent, whole, and no frame of the
+// Controls' own style around it.
+TEST_P(FocusMarkInPicture, TabGivesTheControlOneRingInTheAccent)
+{
+    const FocusMarkCase &row = GetParam();
+    useLoginType(row.loginType);
+    // Signed out: the guide asks for the host name where the login type needs one.
+    sharedUserDefaults()->set(false, &UserDefaultPreferenceKeys::isLogin);
+    ASSERT_TRUE(showWindow());
+    window().setSelection(row.page);
+    if (!row.sidebarShown) {
+        ASSERT_TRUE(tabTo(QStringLiteral("sidebarToggle")));
+        press(Qt::Key_Space);
+    }
+    ASSERT_TRUE(tabTo(QString::fromLatin1(row.control)));
+    EXPECT_EQ(focused(), QString::fromLatin1(row.control));
+
+    const QImage picture = harness.view.grabWindow();
+    const QList<QQuickItem *> marks = harness.items(QStringLiteral("focusMark"));
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_TRUE(FocusMarkPicture::ringDrawn(picture, *marks.front(), SystemColors::shared().accent()));
+    const QRectF around = ViewHarness::sceneRect(marks.front()).adjusted(-2, -2, 2, 2);
+    EXPECT_EQ(FocusMarkPicture::coloursIn(picture, around, FocusMarkPicture::controlsFocusColours(*harness.view.engine())), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, FocusMarkInPicture,
+    testing::Values(FocusMarkCase{"HostPrefixField", AuthenticationType::customHostname, 0, true, "hostPrefixField"},
+                    FocusMarkCase{"RealtimeSwitch", AuthenticationType::ferrowin, 1, true, "realtimeSwitch"},
+                    FocusMarkCase{"StyleChoice", AuthenticationType::ferrowin, 1, true, "styleChoice"},
+                    FocusMarkCase{"ResetButton", AuthenticationType::ferrowin, 1, true, "resetButton"},
+                    FocusMarkCase{"ShortcutRecorder", AuthenticationType::ferrowin, 1, true, "shortcutRecorder"},
+                    FocusMarkCase{"SidebarToggle", AuthenticationType::ferrowin, 0, true, "sidebarToggle"},
+                    FocusMarkCase{"SidebarToggleWithoutSidebar", AuthenticationType::ferrowin, 0, false, "sidebarToggle"}),
+    TestSupport::RowName());
+
+// While on, the switch's track is filled with the accent.
+TEST_F(Keyboard, TheSwitchIsFilledWithTheAccentWhileOn)
+{
+    sharedUserDefaults()->set(true, &UserDefaultPreferenceKeys::realtimeSuggestionToggle);
+    ASSERT_TRUE(showWindow());
+    window().setSelection(1);
+    QQuickItem *toggle = harness.item(QStringLiteral("realtimeSwitch"));
+    ASSERT_NE(toggle, nullptr);
+    const auto *track = toggle->property("indicator").value<QQuickItem *>();
+    ASSERT_NE(track, nullptr);
+
+    const QImage picture = harness.view.grabWindow();
+    // The handle rests at the end of the track while on: the fill shows at its start.
+    const QRectF area = ViewHarness::sceneRect(track);
+    const QPoint fill = QPointF(area.left() + area.width() / 4, area.center().y()).toPoint();
+    EXPECT_EQ(QColor(picture.pixel(fill)).name(), SystemColors::shared().accent().name());
 }
 
 } // namespace

@@ -157,11 +157,11 @@ service_call "$endpoint" checkUpdateWithReply >/dev/null
 waits_for 30 update_window_shows || fail "the update window did not show"
 update_window="$(head -n1 "$work/update-window")"
 
-# The window's content is centred in its 280 by 260 points: the logo (100), 12, the headline
+# The window's content is centred in its 280 by 260 points: the logo (128), 12, the headline
 # (about 20), 14, the main button (26), then 6 and the second button (24) while the offer shows
-# it. So the main button spans 175 to 201 at the offer and 187 to 213 once the download
+# it. So the main button spans 189 to 215 at the offer and 201 to 227 once the download
 # succeeded; a point in both hits it whether or not the window has laid itself out anew yet.
-click_main_button() { xdotool mousemove --window "$update_window" 140 194 click 1; }
+click_main_button() { xdotool mousemove --window "$update_window" 140 208 click 1; }
 download="$HOME/Downloads/navello-temp.tar.gz"
 click_main_button
 # The signature comes last, and the window turns to its install button as it is written.

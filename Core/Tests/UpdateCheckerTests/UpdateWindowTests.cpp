@@ -2,13 +2,17 @@
 
 #include <Support/AwaitHelpers.h>
 #include <Support/HttpSupport/LoopbackHttpServer.h>
+#include <Support/TemporaryMainBundle.h>
 #include <Support/ViewHarness.h>
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 using TestSupport::CannedReply;
@@ -41,6 +45,26 @@ TEST(UpdateWindowView, drawsTheAnnouncedVersionAsItsCharacters)
 
     state.showUpToDate(markup);
     ViewHarness::expectDrawnAsCharacters(harness.item(QStringLiteral("upToDateLine")), markup + QStringLiteral("已经是最新版本。"));
+}
+
+// The bundle's square logo is painted square, at its own size.
+TEST(UpdateWindowView, paintsTheLogoAtItsSquareSize)
+{
+    TestSupport::TemporaryMainBundle bundle;
+    ASSERT_TRUE(QDir().mkpath(bundle.bundle().resourcesPath()));
+    QImage logo(128, 128, QImage::Format_RGB32);
+    logo.fill(Qt::darkCyan);
+    ASSERT_TRUE(logo.save(bundle.bundle().resourcesPath() + QStringLiteral("/Logo.png")));
+    UpdateWindowState state;
+    state.offer(QStringLiteral("2.0.0"));
+    ViewHarness harness;
+    ASSERT_TRUE(harness.show("import Navello.UpdateChecker\nContentView {}", {{QStringLiteral("windowState"), QVariant::fromValue(&state)}},
+                             {280, 260}));
+    QQuickItem *image = harness.item(QStringLiteral("logo"));
+    ASSERT_NE(image, nullptr);
+    const std::pair<qreal, qreal> square{128, 128};
+    EXPECT_EQ(std::pair(image->property("paintedWidth").toReal(), image->property("paintedHeight").toReal()), square);
+    EXPECT_EQ(std::pair(image->width(), image->height()), square);
 }
 
 // A server that sends half the archive and then nothing fails the download once the bound has

@@ -55,18 +55,17 @@ Rectangle {
                                 font.pixelSize: 12
                             }
                         }
-                        Switch {
+                        HostSwitch {
                             objectName: "realtimeSwitch"
                             activeFocusOnTab: true
                             checked: page.settings.realtimeSuggestionToggle
                             onToggled: page.settings.realtimeSuggestionToggle = checked
-                            FocusMark {}
                         }
                     }
                     Rectangle { Layout.fillWidth: true; height: 1; color: "#d0d0d0" }
                     RowLayout {
                         PageText { id: styleLabel; objectName: "styleLabel"; text: "代码建议风格" }
-                        ComboBox {
+                        HostComboBox {
                             objectName: "styleChoice"
                             Layout.preferredWidth: 380
                             font: styleLabel.font
@@ -77,7 +76,6 @@ Rectangle {
                             currentIndex: page.settings.suggestionGenerateModeValue === "line" ? 1 : 0
                             onActivated: page.settings.suggestionGenerateModeValue = currentValue
                             activeFocusOnTab: true
-                            FocusMark {}
                         }
                     }
                     HostText {
@@ -94,6 +92,7 @@ Rectangle {
                 Layout.topMargin: 10
                 PageText { text: "快捷键（你可以修改快捷键，但不要与 Xcode 快捷键冲突）" }
                 Button {
+                    id: resetButton
                     objectName: "resetButton"
                     text: "重置为默认值"
                     font: styleLabel.font
@@ -102,6 +101,7 @@ Rectangle {
                     // Space presses a button already; Return and Enter do too.
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
+                    background: HostButtonPanel { control: resetButton }
                     FocusMark {}
                 }
             }

@@ -17,32 +17,9 @@ Pressable {
     implicitWidth: Math.max(minimumWidth, holder.implicitWidth + 2 * padding)
     implicitHeight: Math.max(minimumHeight, holder.implicitHeight + 2 * padding)
 
-    Rectangle {
-        id: panel
-
-        readonly property color fill: button.hovered ? Qt.lighter(button.palette.button, 1.04) : button.palette.button
-
+    HostButtonPanel {
         anchors.fill: parent
-        visible: !button.flat || button.down || button.hovered
-        radius: 2
-        color: button.down ? Qt.darker(fill, 1.1) : fill
-        gradient: button.down ? null : raised
-        border.color: Qt.darker(button.palette.window, 1.4)
-
-        Gradient {
-            id: raised
-            GradientStop { position: 0; color: Qt.lighter(panel.fill, 1.24) }
-            GradientStop { position: 1; color: Qt.lighter(panel.fill, 1.02) }
-        }
-        Rectangle {
-            x: 1
-            y: 1
-            width: parent.width - 2
-            height: parent.height - 2
-            radius: 2
-            color: "transparent"
-            border.color: Qt.rgba(1, 1, 1, 0.12)
-        }
+        control: button
     }
     Item {
         id: holder

@@ -26,6 +26,12 @@ Rectangle {
             font.family: "Noto Sans CJK SC"
             text: window.enterpriseHostPrefix
             onTextEdited: window.enterpriseHostPrefix = text
+            // Without the style's focus frame: the window's ring marks the keyboard's focus.
+            background: ControlFrame {
+                implicitWidth: 120
+                implicitHeight: 24
+                color: palette.base
+            }
             FocusMark {}
         }
         HostText {

@@ -9,6 +9,9 @@ Rectangle {
     required property MainContainer container
 
     color: SystemColors.pageBackground
+    // The Controls highlight in the accent (a text selection, the chosen entry of a list), as
+    // the window's own marks do, also where the desktop's palette names no accent.
+    palette.highlight: SystemColors.accent
 
     ToastOverlay {
         anchors.fill: parent

@@ -114,6 +114,9 @@ Item {
 
             HostButton {
                 objectName: "sidebarToggle"
+                // The focus ring reaches 3 points outside the button: room for it at the window's
+                // edges and above the page, which would cover it.
+                Layout.margins: 3
                 flat: true
                 padding: 6
                 minimumWidth: 20

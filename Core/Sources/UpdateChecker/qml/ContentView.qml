@@ -62,8 +62,9 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: root.windowState.logoSource !== ""
             source: root.windowState.logoSource
-            height: visible ? 100 : 0
-            fillMode: Image.Stretch
+            width: 128
+            height: 128
+            fillMode: Image.PreserveAspectFit
         }
         Item { width: 1; height: 12 }
 
