@@ -39,6 +39,9 @@ public:
         // A folder of its own, or it would find the keyring daemon of the enclosing session and
         // hand over to that one.
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder_.path());
+        // Keyring files of its own: an earlier keyring of the process left a login keyring in the
+        // process's data folder, locked with another password.
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataFolder_.path());
         daemon_.setProcessEnvironment(environment);
         daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         daemon_.start(QStringLiteral("gnome-keyring-daemon"),
@@ -76,6 +79,7 @@ private:
 
     std::unique_ptr<GDBusConnection, Unref> glibBus_;
     QTemporaryDir runtimeFolder_;
+    QTemporaryDir dataFolder_;
     QProcess daemon_;
     QString connectionName_ = QStringLiteral("keyring-bus-") + QUuid::createUuid().toString(QUuid::Id128);
 };

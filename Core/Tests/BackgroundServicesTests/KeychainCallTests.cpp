@@ -2,8 +2,9 @@
 #include "BusKeyring.h"
 #include "RunningServices.h"
 
-#include <Keychain/AccountKeychain.h>
 #include <Keychain/Keychain.h>
+#include <Logger/ProductConfiguration.h>
+#include <Support/QtPrinters.h>
 
 #include <QDBusVirtualObject>
 #include <QTimer>
@@ -35,9 +36,35 @@ std::string noAnswerText(std::chrono::milliseconds wait)
     return Keychain::Error::noAnswerWithin(wait).what();
 }
 
+// The session the keyring holds for the product, as another client of the keyring reads it. This
+// process keeps its own keychain out of it: GLib's shared bus connection, and libsecret's service
+// on it, would stay on the bus of the first test that used them.
 std::optional<QString> sessionInTheKeyring()
 {
-    return await(Keychain(QStringLiteral("account")).get(QStringLiteral("AuthSession")));
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("service"), bundleIdentifierBase(),
+                                               QStringLiteral("accessGroup"), sharedAccessGroup(), QStringLiteral("account"),
+                                               QStringLiteral("account::AuthSession")});
+    if (!waitUntil([&] { return tool.state() == QProcess::NotRunning; }))
+        return std::nullopt;
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+// Notes the call's name when it ends, answered or failed, so that a test sees the order in which
+// the answers came whenever it looks.
+template<typename T>
+QCoro::Task<T> notingTheEnd(QCoro::Task<T> call, QStringList &ended, QString name)
+{
+    try {
+        T answer = co_await std::move(call);
+        ended.append(name);
+        co_return answer;
+    } catch (...) {
+        ended.append(name);
+        throw;
+    }
 }
 
 // Ends the service as a crash or a logout of the desktop would; the next call starts another.
@@ -79,15 +106,18 @@ TEST(KeychainCalls, AKeychainThatNeverAnswersFailsItsCallAloneAfterTheWait)
     ActivationBus bus;
     SilentSecretService secrets(bus.connection());
     RunningServices services(QStringLiteral("external-link-v2"), Json::object(), QString(), keychainWaits());
+    // The service runs and admits this caller, so the two calls below reach it together.
+    await(services.client->getXPCServiceVersion());
 
-    QCoro::Task<QString> account = services.client->getAccount();
-    ASSERT_TRUE(waitUntil([&] { return secrets.calls() > 0; }));
-    // The service takes other calls while its keychain call waits.
-    EXPECT_EQ(await(services.client->getXPCServiceVersion()).version, QStringLiteral("9.8.7"));
-    EXPECT_FALSE(account.isReady());
-
+    QStringList ended;
+    QCoro::Task<QString> account = notingTheEnd(services.client->getAccount(), ended, QStringLiteral("account"));
+    QCoro::Task<XPCExtensionService::ServiceVersion> version =
+        notingTheEnd(services.client->getXPCServiceVersion(), ended, QStringLiteral("version"));
+    EXPECT_EQ(await(std::move(version)).version, QStringLiteral("9.8.7"));
     const std::string failure = failureOf(std::move(account));
     EXPECT_NE(failure.find(noAnswerText(answerWait)), std::string::npos) << failure;
+    EXPECT_TRUE(waitUntil([&] { return secrets.calls() > 0; })) << "the keychain call reached the keyring";
+    EXPECT_EQ(ended, (QStringList{QStringLiteral("version"), QStringLiteral("account")})) << "the service takes other calls while its keychain call waits";
 }
 
 // The keyring stops answering and the service ends before it answers again: the writes it did not
@@ -131,9 +161,11 @@ TEST(KeychainCalls, AnUnlockAnsweredAfterTheWaitStillSignsTheUserIn)
     BusKeyring keyring;
     RunningServices services(QStringLiteral("external-link-v2"), Json::object(), QString(), keychainWaits());
     serveLastSignedInAccount(services.server);
-    await(AccountKeychain().saveSession(storedSession()));
+    ASSERT_TRUE(await(services.client->setAccount(storedSession(), false)));
     ASSERT_TRUE(sessionInTheKeyring());
-    // The service runs before the keyring stops, so the wait is the keychain's alone.
+    // A service that has read nothing yet runs before the keyring stops, so the wait is the
+    // keychain's alone.
+    killService(services);
     await(services.client->getXPCServiceVersion());
 
     keyring.stopAnswering();

@@ -74,7 +74,10 @@ std::string failureOf(QCoro::Task<T> call)
 // service inherits the bridge's). An empty login type leaves the sign-in unconfigured, as in a
 // build that names no sign-in endpoint. The variables given join the services' environment. The
 // stand-in browser is first on the services' PATH, so an address they open reaches it unless a
-// desktop portal on the bus takes it.
+// desktop portal on the bus takes it. The test talks to them over a connection of its own to the
+// session bus the environment names when they start (an ActivationBus of the test, or the
+// harness's): the process's default connection keeps the bus it first met, which an earlier test
+// of the process may have ended.
 class RunningServices
 {
 public:
@@ -94,9 +97,8 @@ public:
         if (!standardErrorFile.isEmpty())
             bridge.setStandardErrorFile(standardErrorFile);
         bridge.start(product.program(QStringLiteral("Applications/CommunicationBridge")), QStringList());
-        const QDBusConnection bus = QDBusConnection::sessionBus();
         waitUntil([&] { return bus.interface()->isServiceRegistered(product.bridgeName()).value() || bridge.state() == QProcess::NotRunning; });
-        client = XPCExtensionService::create(Logger::client());
+        client = XPCExtensionService::create(Logger::client(), XPCConnectionOptions{bus});
     }
     ~RunningServices()
     {
@@ -104,10 +106,13 @@ public:
         bridge.waitForFinished();
         setSharedUserDefaults(nullptr);
         Platform::Bundle::setMainBundlePath({});
+        QDBusConnection::disconnectFromBus(bus.name());
     }
 
-    qint64 serviceProcess() const { return ownerProcess(QDBusConnection::sessionBus(), product.serviceName()); }
+    qint64 serviceProcess() const { return ownerProcess(bus, product.serviceName()); }
 
+    const QDBusConnection bus{QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                                                            QStringLiteral("running-services-") + QUuid::createUuid().toString(QUuid::Id128))};
     LoopbackHttpServer server;
     ProductBundle product;
     StandInAgent agent;
