@@ -5,12 +5,13 @@
 // highlight.js under Node in the same run (scripts/bench.sh); docs/PERFORMANCE.md records the
 // ratios.
 
+#include "../GuiBenchmarkMain.h"
+
 #include <SharedUIComponents/CodeHighlighting.h>
 #include <SharedUIComponents/HighlightJs.h>
 
 #include <QFile>
 #include <QFontDatabase>
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -137,9 +138,5 @@ BENCHMARK(BM_FirstLoadAndHighlight)->UseManualTime()->Iterations(5)->Unit(benchm
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }
