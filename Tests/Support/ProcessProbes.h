@@ -2,6 +2,9 @@
 
 #include "AwaitHelpers.h"
 
+#include <QDir>
+#include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QtGlobal>
 
@@ -42,6 +45,36 @@ inline QByteArray firstOutputLine(QProcess &process, std::chrono::milliseconds t
 {
     waitUntil([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }, timeout);
     return process.canReadLine() ? process.readLine().trimmed() : QByteArray();
+}
+
+// The file descriptors this process has open.
+inline int openDescriptorCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+// The ids of this process's children, zombies included.
+inline QList<qint64> childProcesses()
+{
+    const QByteArray self = QByteArray::number(qint64(::getpid()));
+    QList<qint64> children;
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isProcess = false;
+        const qint64 pid = name.toLongLong(&isProcess);
+        QFile stat(QStringLiteral("/proc/") + name + QStringLiteral("/stat"));
+        if (!isProcess || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses. A process that
+        // ended after the listing reads as nothing.
+        const QByteArray fields = stat.readAll();
+        const qsizetype nameEnd = fields.lastIndexOf(')');
+        if (nameEnd < 0)
+            continue;
+        const QList<QByteArray> afterName = fields.mid(nameEnd + 2).split(' ');
+        if (afterName.size() > 1 && afterName[1] == self)
+            children.append(pid);
+    }
+    return children;
 }
 
 } // namespace TestSupport

@@ -97,31 +97,8 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-inline int openDescriptorCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
-}
-
-// The ids of the running (or unreaped) children of this process.
-inline QList<qint64> childProcesses()
-{
-    const QByteArray self = QByteArray::number(qint64(::getpid()));
-    QList<qint64> children;
-    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isProcess = false;
-        const qint64 pid = name.toLongLong(&isProcess);
-        QFile stat(QStringLiteral("/proc/") + name + QStringLiteral("/stat"));
-        if (!isProcess || !stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
-        const QByteArray fields = stat.readAll();
-        const QList<QByteArray> afterName = fields.sliced(fields.lastIndexOf(')') + 2).split(' ');
-        if (afterName.size() > 1 && afterName[1] == self)
-            children.append(pid);
-    }
-    return children;
-}
-
+using TestSupport::childProcesses;
+using TestSupport::openDescriptorCount;
 using TestSupport::processExists;
 
 } // namespace ProcessTestSupport

@@ -1,6 +1,6 @@
 #include <Support/AgentServiceSupport/AgentControllerFixture.h>
 #include <Support/NamedRow.h>
-#include "ProcessCounts.h"
+#include <Support/ProcessProbes.h>
 
 #include <LspService/LanguageServer/JSONRPCResponseError.h>
 
@@ -237,7 +237,7 @@ TEST_F(HealthCheck, TicksDuringASlowRecreationStartNoOtherAgent)
     ASSERT_TRUE(waitForLine(QStringLiteral("Lsp server create success~")));
     EXPECT_EQ(environmentsAsked, 2);
     EXPECT_EQ(infoLines().count(QStringLiteral("Lsp server is unhealthy~")), 1);
-    EXPECT_LE(TestSupport::childProcessCount(), 1);
+    EXPECT_LE(TestSupport::childProcesses().size(), 1);
 }
 
 TEST_F(HealthCheck, AHundredKilledAgentsLeaveNoDescriptorOrChildBehind)
@@ -247,9 +247,9 @@ TEST_F(HealthCheck, AHundredKilledAgentsLeaveNoDescriptorOrChildBehind)
     const int descriptors = TestSupport::openDescriptorCount();
     for (int round = 0; round < 100; ++round) {
         killAgentAndAwaitNewOne();
-        ASSERT_LE(TestSupport::childProcessCount(), 2) << round; // the new agent, and the old one until it is reaped
+        ASSERT_LE(TestSupport::childProcesses().size(), 2) << round; // the new agent, and the old one until it is reaped
     }
     await(service->checkUpdate(false));
-    EXPECT_TRUE(waitUntil([&] { return TestSupport::childProcessCount() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return TestSupport::childProcesses().size() == 1; }));
     EXPECT_TRUE(waitUntil([&] { return TestSupport::openDescriptorCount() == descriptors; })) << TestSupport::openDescriptorCount() << " open, " << descriptors << " before";
 }

@@ -1,9 +1,9 @@
 #include <LspService/EnvironmentListing.h>
 #include <LspService/LoginEnvironment.h>
 
-#include "ProcessCounts.h"
 
 #include <Support/AwaitHelpers.h>
+#include <Support/ProcessProbes.h>
 
 #include <QDir>
 #include <QFile>
