@@ -4,6 +4,7 @@
 
 #include <Keychain/Keychain.h>
 #include <Logger/ProductConfiguration.h>
+#include <Support/NamedRow.h>
 #include <Support/QtPrinters.h>
 
 #include <QDBusVirtualObject>
@@ -179,6 +180,79 @@ TEST(KeychainCalls, AnUnlockAnsweredAfterTheWaitStillSignsTheUserIn)
     EXPECT_TRUE(services.agent.waitForReceived("ferrowin/authentication"));
     EXPECT_TRUE(waitUntil([] { return sharedUserDefaults()->value(&UserDefaultPreferenceKeys::userName) == QStringLiteral("ada"); }));
 }
+
+// Another account than the one signed in, as a sign-in would hand it over.
+QString anotherAccountsSession()
+{
+    Json session = Json::parse(storedSession().toStdString());
+    session["userId"] = "u2";
+    session["nickname"] = "grace";
+    session["enterpriseName"] = "Other";
+    session["accessToken"] = "at-other";
+    session["refreshToken"] = "rt-other";
+    return QString::fromStdString(session.dump());
+}
+
+// The account signed in with storedSession() is the one in force wherever a user or the next start
+// finds it: the service's account, the names the window shows, the session in the keyring.
+void expectTheStoredAccountInForce(const RunningServices &services)
+{
+    const Json account = Json::parse(await(services.client->getAccount()).toStdString());
+    EXPECT_EQ(account.value("nickname", std::string()), "nick");
+    EXPECT_EQ(sharedUserDefaults()->value(&UserDefaultPreferenceKeys::userName), QStringLiteral("nick"));
+    EXPECT_EQ(sharedUserDefaults()->value(&UserDefaultPreferenceKeys::enterpriseName), QStringLiteral("Acme"));
+    const std::optional<QString> stored = sessionInTheKeyring();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(Json::parse(stored->toStdString()).value("nickname", std::string()), "nick");
+}
+
+struct RefusingKeyring
+{
+    const char *name;
+    void (BusKeyring::*refuse)();
+    void (BusKeyring::*comeBack)();
+};
+
+using TestSupport::PrintTo;
+
+class KeyringRefusal : public testing::TestWithParam<RefusingKeyring>
+{
+};
+
+// The keyring cannot store another account's session: it is locked and cannot show its prompt, or
+// it stops answering while the service stores and goes on with the store after the call was
+// answered false. The account signed in before stays in force, now and after the service starts
+// again.
+TEST_P(KeyringRefusal, LeavesTheAccountSignedInBeforeInForce)
+{
+    ActivationBus bus;
+    BusKeyring keyring;
+    RunningServices services(QStringLiteral("external-link-v2"), Json::object(), QString(), keychainWaits());
+    ASSERT_TRUE(await(services.client->setAccount(storedSession(), false)));
+    // The service that meets the refusal holds no session yet: its read goes to the keyring,
+    // behind what its keychain thread still does for the refused stores.
+    killService(services);
+    await(services.client->getXPCServiceVersion());
+
+    (keyring.*GetParam().refuse)();
+    // In a stopped keyring the second store waits in the keychain's thread behind the first.
+    EXPECT_FALSE(await(services.client->setAccount(anotherAccountsSession(), false)));
+    EXPECT_FALSE(await(services.client->setAccount(anotherAccountsSession(), false)));
+    (keyring.*GetParam().comeBack)();
+    {
+        SCOPED_TRACE("the service that was refused");
+        expectTheStoredAccountInForce(services);
+    }
+
+    killService(services);
+    SCOPED_TRACE("the next service");
+    expectTheStoredAccountInForce(services);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeychainCalls, KeyringRefusal,
+                         testing::Values(RefusingKeyring{"Locked", &BusKeyring::lock, &BusKeyring::unlock},
+                                         RefusingKeyring{"Stopped", &BusKeyring::stopAnswering, &BusKeyring::answerAgain}),
+                         TestSupport::RowName());
 
 // The settings hold no text with NUL: a session whose nickname has one is not shown under the
 // name of the session before it, and the call says that it was not set as given.

@@ -156,14 +156,17 @@ QCoro::Task<bool> save(std::shared_ptr<KeychainType> store, std::shared_ptr<User
     if (!session)
         co_return false;
     const bool stored = co_await storeInKeychain(store, JsonUtils::objectToJson(*session).value_or(QString()));
+    // A session the keychain did not take is in force nowhere, here or at the next start: the
+    // session, the names and the marks stay as they were.
+    if (!stored)
+        co_return false;
     // The stored session replaced whatever a failed sign-out left.
-    if (stored)
-        defaults->set(false, &UserDefaultPreferenceKeys::authSessionRemovalPending);
+    defaults->set(false, &UserDefaultPreferenceKeys::authSessionRemovalPending);
     defaults->set(QString(), &UserDefaultPreferenceKeys::authSession);
     const bool nicknameShown = show(*defaults, session->nickname().value_or(QString()), &UserDefaultPreferenceKeys::userName);
     const bool enterpriseShown = show(*defaults, session->enterpriseName().value_or(QString()), &UserDefaultPreferenceKeys::enterpriseName);
     replaceProcessSession(std::move(session));
-    co_return stored && nicknameShown && enterpriseShown;
+    co_return nicknameShown && enterpriseShown;
 }
 
 QCoro::Task<bool> clear(std::shared_ptr<KeychainType> store, std::shared_ptr<UserDefaultsType> defaults)

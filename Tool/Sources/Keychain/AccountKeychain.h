@@ -48,7 +48,8 @@ public:
     virtual QCoro::Task<std::shared_ptr<AuthenticatedSession>> loadSession();
     // Stores the session given as JSON text; text that does not read as a session is ignored.
     // True when the keychain stored it and the settings show its names; a name the settings
-    // refuse (NUL in it) is shown as empty text, never as the previous session's.
+    // refuse (NUL in it) is shown as empty text, never as the previous session's. A session the
+    // keychain did not store changes nothing: the session before stays in force.
     virtual QCoro::Task<bool> saveSession(QString sessionJson);
     // Forgets the session everywhere; true when the keychain holds it no more.
     virtual QCoro::Task<bool> clearSession();

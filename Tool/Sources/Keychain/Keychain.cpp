@@ -1,5 +1,6 @@
 #include "Keychain.h"
 
+#include "KeychainCallOutcome.h"
 #include "KeychainItemSchema.h"
 
 #include <Logger/ProductConfiguration.h>
@@ -14,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -138,29 +141,35 @@ ItemList search(const KeychainItemAttributes &attributes, SecretSearchFlags flag
 }
 
 // Runs the work on the Secret Service's thread. Past the wait the call fails, and the work's late
-// answer is dropped; the work is not cancelled, since cancelling would dismiss an unlock prompt
-// the user may still be answering.
+// answer is dropped; work under way is not cancelled, since cancelling would dismiss an unlock
+// prompt the user may still be answering, and work the thread has not begun by then is never
+// begun. The work learns from the outcome whether its caller took the answer.
 template<typename T>
-QCoro::Task<T> answered(std::function<T()> work, std::chrono::milliseconds wait)
+QCoro::Task<T> answered(std::function<T(KeychainCallOutcome &)> work, std::chrono::milliseconds wait)
 {
     const auto promise = std::make_shared<QPromise<T>>();
     promise->start();
     const QFuture<T> answer = promise->future();
-    const std::function<void()> run = [promise, work = std::move(work)] {
-        try {
-            const OnSecretServiceContext context;
-            if constexpr (std::is_void_v<T>)
-                work();
-            else
-                promise->addResult(work());
-        } catch (...) {
-            promise->setException(std::current_exception());
+    const auto outcome = std::make_shared<KeychainCallOutcome>();
+    const std::function<void()> run = [promise, outcome, work = std::move(work)] {
+        if (!outcome->isGivenUp()) {
+            try {
+                const OnSecretServiceContext context;
+                if constexpr (std::is_void_v<T>)
+                    work(*outcome);
+                else
+                    promise->addResult(work(*outcome));
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            outcome->answer();
         }
         promise->finish();
     };
     secretServiceThread().start(run);
     const bool inTime = co_await finishedWithin(answer, wait);
-    if (!inTime)
+    // An answer that came as the wait ended is still taken: the thread has counted on it.
+    if (!inTime && outcome->giveUp())
         throw Keychain::Error::noAnswerWithin(wait);
     if constexpr (std::is_void_v<T>) {
         co_await answer;
@@ -200,52 +209,6 @@ QMap<QString, QString> readAll(const QString &service, const QString &accessGrou
     return values;
 }
 
-void store(const KeychainItemAttributes &attributes, const QString &label, const QString &value)
-{
-    const QByteArray bytes = value.toUtf8();
-    const Secret secret(secret_value_new(bytes.constData(), bytes.size(), "text/plain"));
-    ErrorHolder error;
-    // An item with these attributes, whoever stored it, is this key's item: its data is replaced.
-    // Storing would add a second item beside another client's, and a lookup may find either.
-    const ItemList items = search(attributes, SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK), error);
-    if (error)
-        throw Keychain::Error(Keychain::Error::Case::failedToUpdateOrSetItem, describe(error.get()));
-    GError *rawError = nullptr;
-    for (GList *node = items.get(); node; node = node->next) {
-        auto *item = SECRET_ITEM(node->data);
-        const AsyncResult answer = answerOf([&](GAsyncReadyCallback done, gpointer slot) {
-            secret_item_set_secret(item, secret.get(), nullptr, done, slot);
-        });
-        const gboolean replaced = secret_item_set_secret_finish(item, answer.get(), &rawError);
-        error.reset(rawError);
-        if (!replaced || error)
-            throw Keychain::Error(Keychain::Error::Case::failedToUpdateOrSetItem, describe(error.get()));
-    }
-    if (items)
-        return;
-    const QByteArray labelText = label.toUtf8();
-    const AsyncResult answer = answerOf([&](GAsyncReadyCallback done, gpointer slot) {
-        secret_password_storev_binary(keychainItemSchema(), attributes.get(), SECRET_COLLECTION_DEFAULT, labelText.constData(),
-                                      secret.get(), nullptr, done, slot);
-    });
-    const gboolean stored = secret_password_store_finish(answer.get(), &rawError);
-    error.reset(rawError);
-    if (!stored || error)
-        throw Keychain::Error(Keychain::Error::Case::failedToUpdateOrSetItem, describe(error.get()));
-}
-
-std::optional<QString> lookUp(const KeychainItemAttributes &attributes)
-{
-    ErrorHolder error;
-    const ItemList items = search(attributes, SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), error);
-    if (error || !items)
-        return std::nullopt;
-    const Secret secret(secret_item_get_secret(SECRET_ITEM(items->data)));
-    if (!secret)
-        return std::nullopt;
-    return utf8Text(secret.get());
-}
-
 void clear(const KeychainItemAttributes &attributes)
 {
     const AsyncResult answer = answerOf([&](GAsyncReadyCallback done, gpointer slot) {
@@ -258,6 +221,71 @@ void clear(const KeychainItemAttributes &attributes)
         throw Keychain::Error(Keychain::Error::Case::failedToDeleteFromKeyChain, describe(error.get()));
     if (!removed)
         throw Keychain::Error::noSuchItem();
+}
+
+void replaceSecret(SecretItem *item, SecretValue *secret)
+{
+    const AsyncResult answer = answerOf([&](GAsyncReadyCallback done, gpointer slot) {
+        secret_item_set_secret(item, secret, nullptr, done, slot);
+    });
+    GError *rawError = nullptr;
+    const gboolean replaced = secret_item_set_secret_finish(item, answer.get(), &rawError);
+    const ErrorHolder error(rawError);
+    if (!replaced || error)
+        throw Keychain::Error(Keychain::Error::Case::failedToUpdateOrSetItem, describe(error.get()));
+}
+
+// A store whose caller gave up while it was under way was answered as failed, and a keyring that
+// went on with it must not keep it: the items get back the secrets they held, and an item the
+// store added goes.
+void store(const KeychainItemAttributes &attributes, const QString &label, const QString &value, KeychainCallOutcome &outcome)
+{
+    const QByteArray bytes = value.toUtf8();
+    const Secret secret(secret_value_new(bytes.constData(), bytes.size(), "text/plain"));
+    ErrorHolder error;
+    // An item with these attributes, whoever stored it, is this key's item: its data is replaced.
+    // Storing would add a second item beside another client's, and a lookup may find either.
+    const ItemList items = search(attributes, SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), error);
+    if (error)
+        throw Keychain::Error(Keychain::Error::Case::failedToUpdateOrSetItem, describe(error.get()));
+    if (items) {
+        std::vector<std::pair<SecretItem *, Secret>> held;
+        for (GList *node = items.get(); node; node = node->next)
+            held.emplace_back(SECRET_ITEM(node->data), secret_item_get_secret(SECRET_ITEM(node->data)));
+        for (const auto &[item, before] : held)
+            replaceSecret(item, secret.get());
+        if (outcome.answer())
+            return;
+        for (const auto &[item, before] : held) {
+            if (before)
+                replaceSecret(item, before.get());
+        }
+        return;
+    }
+    const QByteArray labelText = label.toUtf8();
+    const AsyncResult answer = answerOf([&](GAsyncReadyCallback done, gpointer slot) {
+        secret_password_storev_binary(keychainItemSchema(), attributes.get(), SECRET_COLLECTION_DEFAULT, labelText.constData(),
+                                      secret.get(), nullptr, done, slot);
+    });
+    GError *rawError = nullptr;
+    const gboolean stored = secret_password_store_finish(answer.get(), &rawError);
+    error.reset(rawError);
+    if (!stored || error)
+        throw Keychain::Error(Keychain::Error::Case::failedToUpdateOrSetItem, describe(error.get()));
+    if (!outcome.answer())
+        clear(attributes);
+}
+
+std::optional<QString> lookUp(const KeychainItemAttributes &attributes)
+{
+    ErrorHolder error;
+    const ItemList items = search(attributes, SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), error);
+    if (error || !items)
+        return std::nullopt;
+    const Secret secret(secret_item_get_secret(SECRET_ITEM(items->data)));
+    if (!secret)
+        return std::nullopt;
+    return utf8Text(secret.get());
 }
 
 } // namespace
@@ -299,7 +327,7 @@ QString Keychain::account(const QString &key) const
 
 QCoro::Task<QMap<QString, QString>> Keychain::getAll()
 {
-    std::function<QMap<QString, QString>()> work = [service = service_, accessGroup = accessGroup_, scope = scope_] {
+    std::function<QMap<QString, QString>(KeychainCallOutcome &)> work = [service = service_, accessGroup = accessGroup_, scope = scope_](KeychainCallOutcome &) {
         return readAll(service, accessGroup, scope);
     };
     return answered(std::move(work), answerWait_);
@@ -308,15 +336,17 @@ QCoro::Task<QMap<QString, QString>> Keychain::getAll()
 QCoro::Task<void> Keychain::update(QString value, QString key)
 {
     const QString label = account(key) + QStringLiteral(" (") + service_ + u')';
-    std::function<void()> work = [service = service_, accessGroup = accessGroup_, account = account(key), label, value] {
-        store(keychainItemAttributes(service, accessGroup, account), label, value);
+    std::function<void(KeychainCallOutcome &)> work = [service = service_, accessGroup = accessGroup_, account = account(key), label,
+                                                       value](KeychainCallOutcome &outcome) {
+        store(keychainItemAttributes(service, accessGroup, account), label, value, outcome);
     };
     return answered(std::move(work), answerWait_);
 }
 
 QCoro::Task<std::optional<QString>> Keychain::get(QString key)
 {
-    std::function<std::optional<QString>()> work = [service = service_, accessGroup = accessGroup_, account = account(key)] {
+    std::function<std::optional<QString>(KeychainCallOutcome &)> work = [service = service_, accessGroup = accessGroup_,
+                                                                         account = account(key)](KeychainCallOutcome &) {
         return lookUp(keychainItemAttributes(service, accessGroup, account));
     };
     return answered(std::move(work), answerWait_);
@@ -324,7 +354,7 @@ QCoro::Task<std::optional<QString>> Keychain::get(QString key)
 
 QCoro::Task<void> Keychain::remove(QString key)
 {
-    std::function<void()> work = [service = service_, accessGroup = accessGroup_, account = account(key)] {
+    std::function<void(KeychainCallOutcome &)> work = [service = service_, accessGroup = accessGroup_, account = account(key)](KeychainCallOutcome &) {
         clear(keychainItemAttributes(service, accessGroup, account));
     };
     return answered(std::move(work), answerWait_);

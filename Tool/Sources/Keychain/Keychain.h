@@ -58,7 +58,9 @@ public:
     // Every operation throws Error::Case::noAnswer when the service has not answered in time.
     // Items whose account lies outside the scope, or whose data is not UTF-8 text, are left out.
     QCoro::Task<QMap<QString, QString>> getAll() override;
-    // Throws Error::Case::failedToUpdateOrSetItem when the item cannot be stored.
+    // Throws Error::Case::failedToUpdateOrSetItem when the item cannot be stored. A store that
+    // failed for want of an answer leaves the item as it was, also when the service carries it out
+    // later.
     QCoro::Task<void> update(QString value, QString key) override;
     // Nothing for a missing item, data that is not UTF-8 text, or any failure but no answer.
     QCoro::Task<std::optional<QString>> get(QString key) override;

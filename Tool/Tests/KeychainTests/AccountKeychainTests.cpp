@@ -246,17 +246,27 @@ TEST_F(AccountKeychainTest, AFailingKeychainLeavesTheEarlierSessionForTheNextTry
     EXPECT_EQ(setting(&UserDefaultPreferenceKeys::authSession), QString());
 }
 
-TEST_F(AccountKeychainTest, AFailedSaveKeepsTheSessionForThisProcessOnly)
+// What a save answers holds: a session the keychain did not store is in force nowhere, and the
+// session signed in before stays in this process, in the names shown and in the keychain.
+TEST_F(AccountKeychainTest, ASaveTheKeychainRefusedLeavesTheSessionAndTheNamesAsTheyWere)
 {
     TestSupport::ScopedLogCapture log;
     const auto keychain = std::make_shared<UnreliableKeychain>();
+    keychain->failing = false;
+    ASSERT_TRUE(await(AccountKeychain(keychain, sharedUserDefaults()).saveSession(sessionJson(QStringLiteral("alice"), QStringLiteral("at-1"), QStringLiteral("rt-1")))));
+    const std::shared_ptr<AuthenticatedSession> before = AccountKeychain::cachedSession();
+    const std::optional<QString> storedBefore = await(keychain->get(sessionKey));
+    const QByteArray settingsBefore = settingsFile();
+
+    keychain->failing = true;
     EXPECT_FALSE(await(AccountKeychain(keychain, sharedUserDefaults()).saveSession(sessionJson(QStringLiteral("carol"), QStringLiteral("at-c"), QStringLiteral("rt-c")))));
-    EXPECT_TRUE(await(keychain->getAll()).isEmpty());
-    EXPECT_EQ(setting(&UserDefaultPreferenceKeys::authSession), QString()) << "never a clear copy";
-    EXPECT_EQ(setting(&UserDefaultPreferenceKeys::userName), "carol");
+    EXPECT_EQ(AccountKeychain::cachedSession(), before);
+    EXPECT_EQ(setting(&UserDefaultPreferenceKeys::userName), "alice");
+    EXPECT_EQ(settingsFile(), settingsBefore);
+    EXPECT_EQ(await(keychain->get(sessionKey)), storedBefore);
     const std::shared_ptr<AuthenticatedSession> loaded = await(AccountKeychain(keychain, sharedUserDefaults()).loadSession());
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->accessToken(), QStringLiteral("at-c"));
+    EXPECT_EQ(loaded->accessToken(), QStringLiteral("at-1"));
     EXPECT_EQ(log->messagesContaining(QStringLiteral("[ERROR]")).size(), 1);
 }
 
