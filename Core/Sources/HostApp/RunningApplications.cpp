@@ -5,9 +5,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 
-QCoro::Task<bool> RunningApplications::isRunning(QString bundleIdentifier)
+QCoro::Task<bool> RunningApplications::isRunning(QString bundleIdentifier, QDBusConnection bus)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         co_return false;
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),

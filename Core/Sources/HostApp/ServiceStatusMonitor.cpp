@@ -59,12 +59,14 @@ void ServiceStatusMonitor::tick()
 QCoro::Task<void> ServiceStatusMonitor::checkServiceStatus()
 {
     QPointer<ServiceStatusMonitor> self(this);
-    bool running = co_await RunningApplications::isRunning(extensionServiceIdentifier());
-    if (!self)
-        co_return;
+    bool running = false;
     std::optional<bool> access;
     try {
         const std::shared_ptr<XPCExtensionService> service = getService();
+        // On the bus the client reaches the service on.
+        running = co_await RunningApplications::isRunning(extensionServiceIdentifier(), service->bus());
+        if (!self)
+            co_return;
         access = co_await service->getXPCServiceAccessibilityPermission();
     } catch (const std::exception &error) {
         Logger::client().error(QString::fromUtf8(error.what()));

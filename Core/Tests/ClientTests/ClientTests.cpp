@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedClient,
 TEST(SharedClient, ConcurrentFirstCallsGetTheSameClient)
 {
     qunsetenv("XCODE_RUNNING_FOR_PREVIEWS");
+    // An earlier test of the process may have made one.
+    setService(nullptr);
     std::shared_ptr<XPCExtensionService> fromThreads[2];
     std::thread first([&] { fromThreads[0] = getService(); });
     std::thread second([&] { fromThreads[1] = getService(); });
@@ -62,6 +64,21 @@ TEST(SharedClient, ConcurrentFirstCallsGetTheSameClient)
     ASSERT_TRUE(fromThreads[0]);
     EXPECT_EQ(fromThreads[0], fromThreads[1]);
     EXPECT_EQ(fromThreads[0], getService());
+}
+
+// A client handed in is the one handed out until it is taken back; the next call then makes
+// another.
+TEST(SharedClient, AClientSetIsHandedOutUntilTakenBack)
+{
+    qunsetenv("XCODE_RUNNING_FOR_PREVIEWS");
+    const std::shared_ptr<XPCExtensionService> own = XPCExtensionService::create(Logger::client());
+    setService(own);
+    EXPECT_EQ(getService(), own);
+    setService(nullptr);
+    const std::shared_ptr<XPCExtensionService> made = getService();
+    ASSERT_TRUE(made);
+    EXPECT_NE(made, own);
+    EXPECT_EQ(getService(), made);
 }
 
 } // namespace

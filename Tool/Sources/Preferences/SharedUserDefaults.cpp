@@ -3,19 +3,13 @@
 #include <Logger/Logger.h>
 #include <Logger/ProductConfiguration.h>
 
-#include <QMutex>
+#include <Utils/ProcessShared.h>
 
 namespace {
 
-struct SharedHandle
+ProcessShared<UserDefaults> &sharedHandle()
 {
-    QMutex mutex;
-    std::shared_ptr<UserDefaults> defaults;
-};
-
-SharedHandle &sharedHandle()
-{
-    static SharedHandle handle;
+    static ProcessShared<UserDefaults> handle(&openSharedUserDefaults);
     return handle;
 }
 
@@ -34,16 +28,10 @@ std::shared_ptr<UserDefaults> openSharedUserDefaults()
 
 std::shared_ptr<UserDefaults> sharedUserDefaults()
 {
-    SharedHandle &handle = sharedHandle();
-    QMutexLocker locker(&handle.mutex);
-    if (!handle.defaults)
-        handle.defaults = openSharedUserDefaults();
-    return handle.defaults;
+    return sharedHandle().get();
 }
 
 void setSharedUserDefaults(std::shared_ptr<UserDefaults> defaults)
 {
-    SharedHandle &handle = sharedHandle();
-    QMutexLocker locker(&handle.mutex);
-    handle.defaults = std::move(defaults);
+    sharedHandle().set(std::move(defaults));
 }

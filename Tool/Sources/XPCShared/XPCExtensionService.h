@@ -60,6 +60,9 @@ public:
     // Connects nothing yet. The logger must outlive the client.
     static std::shared_ptr<XPCExtensionService> create(const Logger &logger, XPCConnectionOptions options = {});
 
+    // The bus the client reaches the bridge and the service on.
+    const QDBusConnection &bus() const { return options_.bus; }
+
     // Asks the bridge to start the service; true when it gave an endpoint, which is not kept.
     QCoro::Task<bool> launchIfNeeded();
     QCoro::Task<void> checkUpdate();
