@@ -19,9 +19,9 @@ namespace TestSupport {
 
 // A session bus of the test's own that starts services from the activation files in the test's
 // data folder, where our launchctl writes them. The installer's launchctl reaches it through
-// DBUS_SESSION_BUS_ADDRESS, which points at it while the bus lives; so does this process's
-// default session-bus connection when nothing made it before. The services it starts get the
-// environment given, and the bus itself.
+// DBUS_SESSION_BUS_ADDRESS, which points at it while the bus lives; this process reaches it
+// through connection(), as its default session-bus connection stays on the harness's bus. The
+// services it starts get the environment given, and the bus itself.
 class ActivationBus
 {
 public:

@@ -23,8 +23,7 @@ TEST(Activation, TheInstalledBridgeIsStartedByTheBusAndStartsTheExtensionService
     ActivationBus activationBus;
     await(LaunchAgentManager::setupLaunchAgentIfMissing());
 
-    XPCConnectionOptions options;
-    options.bus = activationBus.connection();
+    const XPCConnectionOptions options{activationBus.connection()};
     ASSERT_TRUE(options.bus.isConnected());
     XPCCommunicationBridge bridge(Logger::client(), options);
     const std::optional<XPCListenerEndpoint> endpoint = await(bridge.launchExtensionServiceIfNeeded());

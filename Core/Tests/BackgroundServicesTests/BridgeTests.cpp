@@ -18,14 +18,14 @@ TEST(Bridge, ConcurrentFirstLaunchesShareOneService)
     std::vector<std::unique_ptr<XPCCommunicationBridge>> clients;
     std::vector<QCoro::Task<std::optional<XPCListenerEndpoint>>> launches;
     for (int caller = 0; caller < 3; ++caller) {
-        clients.push_back(std::make_unique<XPCCommunicationBridge>(Logger::client()));
+        clients.push_back(std::make_unique<XPCCommunicationBridge>(Logger::client(), XPCConnectionOptions{services.bus}));
         launches.push_back(clients.back()->launchExtensionServiceIfNeeded());
     }
     std::vector<std::optional<XPCListenerEndpoint>> endpoints;
     for (auto &launch : launches)
         endpoints.push_back(await(std::move(launch)));
 
-    const QString service = ownerOf(QDBusConnection::sessionBus(), services.product.serviceName());
+    const QString service = ownerOf(services.bus, services.product.serviceName());
     ASSERT_FALSE(service.isEmpty());
     for (const std::optional<XPCListenerEndpoint> &endpoint : endpoints) {
         ASSERT_TRUE(endpoint);
@@ -38,9 +38,9 @@ TEST(Bridge, ConcurrentFirstLaunchesShareOneService)
 TEST(Bridge, QuitRepliesAndTheBridgeLeavesTheBus)
 {
     RunningServices services;
-    XPCCommunicationBridge client(Logger::client());
+    XPCCommunicationBridge client(Logger::client(), XPCConnectionOptions{services.bus});
     EXPECT_NO_THROW(await(client.quit()));
-    EXPECT_TRUE(waitUntil([&] { return ownerOf(QDBusConnection::sessionBus(), services.product.bridgeName()).isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return ownerOf(services.bus, services.product.bridgeName()).isEmpty(); }));
     EXPECT_TRUE(waitUntil([&] { return services.bridge.state() == QProcess::NotRunning; }));
     EXPECT_EQ(services.bridge.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(services.bridge.exitCode(), 0);

@@ -1,6 +1,7 @@
 #include "RunningServices.h"
 
 #include <Support/FakeBackgroundServices/TestBus.h>
+#include <Support/ScopedEnvironment.h>
 
 namespace {
 
@@ -12,8 +13,8 @@ TEST(BusLoss, TheBridgeTheServiceAndTheAgentEnd)
 {
     auto bus = std::make_unique<OpenBus>();
     ASSERT_FALSE(bus->address().isEmpty());
-    // Set before anything in this process connects to the session bus.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
+    // The services connect to the bus this names; it names the harness's bus again once the test ends.
+    const ScopedEnvironment onThisBus({{"DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8()}});
     RunningServices services(QStringLiteral("external-link-v2"), RunningServices::Json{{"methods", {{"ferrowin/check_update", {{"result", {{"result", true}}}}}}}});
     // A call that reaches the agent, so that the service has started it.
     await(services.client->checkUpdate());

@@ -2,10 +2,11 @@
 #include "ActivationBus.h"
 #include "BusKeyring.h"
 #include "RunningServices.h"
+#include "SessionInTheKeyring.h"
 
+#include <Client/Client.h>
 #include <HostApp/MainView.h>
 #include <HostApp/ServiceStatusMonitor.h>
-#include <Keychain/AccountKeychain.h>
 #include <LaunchAgentManager/LaunchAgentManager.h>
 #include <Logger/LogsManager.h>
 #include <Preferences/UserDefaultPreferenceKeys.h>
@@ -32,7 +33,8 @@ QStringList restoreLines()
 
 // A machine where the product never ran: nothing is installed or running. The desktop gives an
 // unlocked keyring and an accessibility bus that answers; the window's own objects run with the
-// real installer and timer, and its toasts are recorded.
+// real installer and timer, and its toasts are recorded. The window's client of the services is
+// one of its own on the test's bus: the process's default session-bus connection is the harness's.
 class ColdStart : public testing::Test
 {
 protected:
@@ -45,12 +47,14 @@ protected:
         bus.emplace(agent.environment());
         accessibility.emplace(bus->connection(), bus->address());
         keyring.emplace();
+        setService(XPCExtensionService::create(Logger::client(), XPCConnectionOptions{bus->connection()}));
     }
     ~ColdStart() override
     {
         if (window)
             window->disappear();
         window.reset();
+        setService(nullptr);
         setSharedUserDefaults(nullptr);
         Platform::Bundle::setMainBundlePath({});
     }
@@ -79,7 +83,7 @@ protected:
 TEST_F(ColdStart, TheWindowInstallsTheBridgeStartsTheServiceAndShowsOnWithoutAClick)
 {
     serveLastSignedInAccount(signInServer);
-    await(AccountKeychain().saveSession(storedSession()));
+    ASSERT_TRUE(storeSessionInTheKeyring(storedSession()));
     sharedUserDefaults()->set(true, &UserDefaultPreferenceKeys::isLogin);
 
     const QString activationFile =

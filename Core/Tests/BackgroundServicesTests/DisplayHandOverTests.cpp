@@ -68,9 +68,7 @@ TEST(DisplayHandOver, TheServicesTheBusStartsAfterwardsHaveTheHostsDisplay)
         EXPECT_TRUE(await(handDisplayToBus(bus)));
     }
 
-    XPCConnectionOptions options;
-    options.bus = bus;
-    XPCCommunicationBridge bridge(Logger::client(), options);
+    XPCCommunicationBridge bridge(Logger::client(), XPCConnectionOptions{bus});
     const std::optional<XPCListenerEndpoint> endpoint = await(bridge.launchExtensionServiceIfNeeded());
     ASSERT_TRUE(endpoint);
     for (const qint64 process : {ownerProcess(bus, product.bridgeName()), ownerProcess(bus, endpoint->uniqueName)}) {

@@ -1,9 +1,9 @@
 #include "ActivationBus.h"
 #include "BusKeyring.h"
 #include "RunningServices.h"
+#include "SessionInTheKeyring.h"
 
 #include <Keychain/Keychain.h>
-#include <Logger/ProductConfiguration.h>
 #include <Support/NamedRow.h>
 #include <Support/QtPrinters.h>
 
@@ -35,22 +35,6 @@ QProcessEnvironment keychainWaits()
 std::string noAnswerText(std::chrono::milliseconds wait)
 {
     return Keychain::Error::noAnswerWithin(wait).what();
-}
-
-// The session the keyring holds for the product, as another client of the keyring reads it. This
-// process keeps its own keychain out of it: GLib's shared bus connection, and libsecret's service
-// on it, would stay on the bus of the first test that used them.
-std::optional<QString> sessionInTheKeyring()
-{
-    QProcess tool;
-    tool.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("service"), bundleIdentifierBase(),
-                                               QStringLiteral("accessGroup"), sharedAccessGroup(), QStringLiteral("account"),
-                                               QStringLiteral("account::AuthSession")});
-    if (!waitUntil([&] { return tool.state() == QProcess::NotRunning; }))
-        return std::nullopt;
-    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
 // Notes the call's name when it ends, answered or failed, so that a test sees the order in which

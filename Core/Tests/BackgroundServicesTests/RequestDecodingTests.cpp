@@ -18,20 +18,20 @@ using namespace TestSupport;
 
 // One call of the extension service's protocol with arguments as a caller may make them,
 // whatever the client library would send.
-QCoro::Task<QDBusMessage> rawCall(QString service, QString method, QVariantList arguments)
+QCoro::Task<QDBusMessage> rawCall(QDBusConnection bus, QString service, QString method, QVariantList arguments)
 {
     const XPCProtocol &protocol = XPCProtocol::extensionService();
     QDBusMessage call = QDBusMessage::createMethodCall(service, protocol.objectPath(), protocol.interfaceName(), method);
     call.setArguments(arguments);
-    const QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(call);
+    const QDBusPendingCall pending = bus.asyncCall(call);
     co_return co_await pending;
 }
 
 // The extension service's name on the bus, the service started through the bridge; empty when
 // the bridge named none.
-QString startedService()
+QString startedService(const QDBusConnection &bus)
 {
-    XPCCommunicationBridge bridge(Logger::client());
+    XPCCommunicationBridge bridge(Logger::client(), XPCConnectionOptions{bus});
     const std::optional<XPCListenerEndpoint> endpoint = await(bridge.launchExtensionServiceIfNeeded());
     if (!endpoint) {
         ADD_FAILURE() << "the bridge named no extension service";
@@ -41,10 +41,10 @@ QString startedService()
 }
 
 // The extension service's answer to a raw call.
-QDBusMessage answerOf(const QString &method, const QVariantList &arguments)
+QDBusMessage answerOf(const QDBusConnection &bus, const QString &method, const QVariantList &arguments)
 {
-    const QString service = startedService();
-    return service.isEmpty() ? QDBusMessage() : await(rawCall(service, method, arguments));
+    const QString service = startedService(bus);
+    return service.isEmpty() ? QDBusMessage() : await(rawCall(bus, service, method, arguments));
 }
 
 // All that an error answer says: its message and its arguments.
@@ -71,7 +71,7 @@ class ServiceRefusesBytes : public testing::TestWithParam<DecodingCase>
 TEST_P(ServiceRefusesBytes, AndItsErrorQuotesNone)
 {
     RunningServices services;
-    const QDBusMessage reply = answerOf(GetParam().method, GetParam().arguments);
+    const QDBusMessage reply = answerOf(services.bus, GetParam().method, GetParam().arguments);
     ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage) << reply.arguments().value(0).toByteArray().toStdString();
     const QByteArray text = textOf(reply);
     EXPECT_FALSE(text.contains("SECRET")) << text.toStdString();
@@ -144,7 +144,7 @@ class DecodingFault : public testing::TestWithParam<FaultCase>
 TEST_P(DecodingFault, IsNamedByKindByteAndKeyPathWithoutTheCallersData)
 {
     RunningServices services;
-    const QDBusMessage reply = answerOf(QStringLiteral("getSuggestedCodeWithEditorContent"), {GetParam().body});
+    const QDBusMessage reply = answerOf(services.bus, QStringLiteral("getSuggestedCodeWithEditorContent"), {GetParam().body});
     ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(reply.errorMessage().toStdString(), "The data could not be decoded: " + GetParam().description + ".");
     const QByteArray text = textOf(reply);
@@ -225,10 +225,10 @@ TEST_P(DeeplyNestedBody, IsRefusedWhileTheNextCallerIsAnswered)
 {
     constexpr auto beyondTheBusWait = std::chrono::seconds(40);
     RunningServices services;
-    const QString service = startedService();
+    const QString service = startedService(services.bus);
     ASSERT_FALSE(service.isEmpty());
-    QCoro::Task<QDBusMessage> refusal = rawCall(service, GetParam().method, GetParam().arguments);
-    const QDBusMessage version = await(rawCall(service, QStringLiteral("getXPCServiceVersionWithReply"), {}), beyondTheBusWait);
+    QCoro::Task<QDBusMessage> refusal = rawCall(services.bus, service, GetParam().method, GetParam().arguments);
+    const QDBusMessage version = await(rawCall(services.bus, service, QStringLiteral("getXPCServiceVersionWithReply"), {}), beyondTheBusWait);
     EXPECT_EQ(version.type(), QDBusMessage::ReplyMessage) << version.errorMessage().toStdString();
 
     const QDBusMessage reply = await(std::move(refusal), beyondTheBusWait);

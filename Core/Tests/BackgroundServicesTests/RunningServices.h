@@ -5,6 +5,7 @@
 #include <Support/HttpSupport/LoopbackHttpServer.h>
 #include <Support/StandInBrowser.h>
 
+#include <Client/Client.h>
 #include <Logger/Logger.h>
 #include <Preferences/SharedUserDefaults.h>
 #include <Preferences/UserDefaultPreferenceKeys.h>
@@ -76,8 +77,7 @@ std::string failureOf(QCoro::Task<T> call)
 // stand-in browser is first on the services' PATH, so an address they open reaches it unless a
 // desktop portal on the bus takes it. The test talks to them over a connection of its own to the
 // session bus the environment names when they start (an ActivationBus of the test, or the
-// harness's): the process's default connection keeps the bus it first met, which an earlier test
-// of the process may have ended.
+// harness's), and so does a window of the test: its client (getService()) is one of its own there.
 class RunningServices
 {
 public:
@@ -99,9 +99,11 @@ public:
         bridge.start(product.program(QStringLiteral("Applications/CommunicationBridge")), QStringList());
         waitUntil([&] { return bus.interface()->isServiceRegistered(product.bridgeName()).value() || bridge.state() == QProcess::NotRunning; });
         client = XPCExtensionService::create(Logger::client(), XPCConnectionOptions{bus});
+        setService(XPCExtensionService::create(Logger::client(), XPCConnectionOptions{bus}));
     }
     ~RunningServices()
     {
+        setService(nullptr);
         bridge.kill();
         bridge.waitForFinished();
         setSharedUserDefaults(nullptr);
