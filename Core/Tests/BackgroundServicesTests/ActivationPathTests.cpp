@@ -98,10 +98,9 @@ struct FolderCase
     QString folder;
 };
 
-void PrintTo(const FolderCase &example, std::ostream *out)
-{
-    *out << example.folder.toStdString();
-}
+// Shown by its name: a folder that ends in a backslash, printed as it is, joins the next line of the
+// listing CTest reads the tests from, and CTest then never runs that next test.
+using TestSupport::PrintTo;
 
 class ActivationFromABundleIn : public testing::TestWithParam<FolderCase>
 {
