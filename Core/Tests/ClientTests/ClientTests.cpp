@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedClient,
 TEST(SharedClient, ConcurrentFirstCallsGetTheSameClient)
 {
     qunsetenv("XCODE_RUNNING_FOR_PREVIEWS");
+    // The first calls of the process, also after the tests before this one.
+    resetService();
     std::shared_ptr<XPCExtensionService> fromThreads[2];
     std::thread first([&] { fromThreads[0] = getService(); });
     std::thread second([&] { fromThreads[1] = getService(); });
@@ -62,6 +64,17 @@ TEST(SharedClient, ConcurrentFirstCallsGetTheSameClient)
     ASSERT_TRUE(fromThreads[0]);
     EXPECT_EQ(fromThreads[0], fromThreads[1]);
     EXPECT_EQ(fromThreads[0], getService());
+}
+
+TEST(SharedClient, AfterAResetTheNextCallMakesTheClientLaterCallsGet)
+{
+    qunsetenv("XCODE_RUNNING_FOR_PREVIEWS");
+    const std::shared_ptr<XPCExtensionService> before = getService();
+    resetService();
+    const std::shared_ptr<XPCExtensionService> after = getService();
+    ASSERT_TRUE(after);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(getService(), after);
 }
 
 } // namespace
