@@ -6,6 +6,7 @@
 #include <Support/FakeBackgroundServices/FakeBackgroundService.h>
 #include <Support/FakeBackgroundServices/TestBus.h>
 
+#include <Client/Client.h>
 #include <HostApp/MainView.h>
 #include <HostApp/ServiceStatusMonitor.h>
 #include <Platform/ProgramTable.h>
@@ -13,8 +14,10 @@
 #include <ProductConfigManager/ProductConfigManager.h>
 #include <Toast/ToastController.h>
 
+#include <QClipboard>
 #include <QDBusConnection>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -65,7 +68,8 @@ private:
 };
 
 // The window against a fake bridge that hands out a fake extension service, under a bundle
-// identifier base of the test's own, with the toasts it raises recorded.
+// identifier base of the test's own, with the toasts it raises recorded. Each test starts from
+// what a process of its own would hold, whatever tests ran before it in the process.
 class HostAppTest : public testing::Test
 {
 protected:
@@ -76,6 +80,7 @@ protected:
     void SetUp() override
     {
         qunsetenv("XCODE_RUNNING_FOR_PREVIEWS");
+        resetProcessWideState();
         ASSERT_TRUE(service.start());
         ASSERT_TRUE(bridge.start());
         bridge.setScript({{"methods", {{"launchExtensionServiceIfNeededWithReply", {{"reply", {true, service.uniqueName().toStdString()}}}}}}});
@@ -86,6 +91,20 @@ protected:
         Platform::ProgramTable::setPath(Platform::ExternalProgram::pluginkit, std::nullopt);
         if (runningName.isConnected())
             QDBusConnection::disconnectFromBus(runningName.name());
+        resetProcessWideState();
+    }
+
+    // Drops what the process keeps across tests: the settings suite and the service client, both
+    // named after the bundle identifier in force when they were made (the next use makes them for
+    // the test's), the sign-in configuration (the test's bundle names none), the window's toasts
+    // and the clipboard.
+    static void resetProcessWideState()
+    {
+        setSharedUserDefaults(nullptr);
+        setService(nullptr);
+        ProductConfigManager::shared()->setProductConfig(std::nullopt);
+        ToastController::shared().setMessages({});
+        QGuiApplication::clipboard()->clear();
     }
 
     // The extension service counts as running while a process owns its bundle identifier.
