@@ -39,13 +39,17 @@ QCoro::Task<std::optional<QString>> CommunicationBridge::launchExtensionServiceI
         co_return known;
     // Two callers that both found no service would otherwise both start one; the later start
     // would disown the earlier, whose report is then refused.
-    if (!launch_) {
-        QPromise<std::optional<QString>> outcome;
-        launch_ = outcome.future();
-        outcome.start();
-        startDetached(launch(this, std::move(outcome)));
+    if (launch_) {
+        const QFuture<std::optional<QString>> running = *launch_;
+        co_return co_await running;
     }
-    const QFuture<std::optional<QString>> running = *launch_;
+    QPromise<std::optional<QString>> outcome;
+    outcome.start();
+    // Taken before the launch runs: when the bus's answers are already in, the launch ends, and
+    // forgets launch_, before startDetached returns.
+    const QFuture<std::optional<QString>> running = outcome.future();
+    launch_ = running;
+    startDetached(launch(this, std::move(outcome)));
     co_return co_await running;
 }
 

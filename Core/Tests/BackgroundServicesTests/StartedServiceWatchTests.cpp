@@ -3,6 +3,7 @@
 #include <Support/AwaitHelpers.h>
 #include <Support/NamedRow.h>
 
+#include <QDBusConnection>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -47,6 +48,25 @@ TEST_P(StartedService, ThatEndsBeforeReportingIsForgottenAndTheNextLaunchStartsA
     QFile started(starts);
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
     EXPECT_EQ(started.readAll(), QByteArray("started\nstarted\n"));
+}
+
+// On a loaded machine the bus's answers can be in before the bridge waits for them, and a launch
+// then ends before its caller has taken its outcome. Here nothing is waited for at all: the bus
+// is out of reach, so the look-up for a running service fails at once, and the started service
+// is given no time to report.
+TEST(StartedService, ALaunchThatEndsAtOnceIsAnsweredToItsCaller)
+{
+    CommunicationBridgeOptions options;
+    options.serviceProgram = QStringLiteral("/bin/true");
+    options.serviceName = QStringLiteral("com.orvanta.navello.test.t%1.ExtensionService").arg(QUuid::createUuid().toString(QUuid::Id128));
+    options.endpointWait = std::chrono::milliseconds(0);
+    options.bus.bus = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("bus-out-of-reach"));
+    ASSERT_FALSE(options.bus.bus.isConnected());
+    CommunicationBridge bridge(options);
+
+    EXPECT_EQ(await(bridge.launchExtensionServiceIfNeeded()), std::nullopt);
+    EXPECT_EQ(await(bridge.launchExtensionServiceIfNeeded()), std::nullopt);
+    QDBusConnection::disconnectFromBus(QStringLiteral("bus-out-of-reach"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Watches, StartedService,
