@@ -73,7 +73,8 @@ public:
     QString program(const QString &inContents) const { return QDir(bundle.contentsPath()).filePath(inContents); }
     QString agentPath() const { return program(QStringLiteral("Resources/") + AgentLocation::executableName(AgentLocation::machineName())); }
 
-    // The processes whose program lies in the bundle.
+    // The processes whose program lies in the bundle. A child one of them forked that has not yet
+    // started its own program still shows its parent's, and is no second instance.
     QList<qint64> runningProcesses(const QString &inContents = {}) const
     {
         QList<qint64> found;
@@ -83,8 +84,12 @@ public:
             const qint64 process = entry.toLongLong(&isProcess);
             if (!isProcess)
                 continue;
-            const QString executable = QFileInfo(QStringLiteral("/proc/%1/exe").arg(process)).symLinkTarget();
-            if (executable.startsWith(prefix) && !isZombie(process))
+            const QString executable = programOf(process);
+            if (!executable.startsWith(prefix))
+                continue;
+            // The state and the parent; nothing for a process that has ended meanwhile.
+            const QList<QByteArray> status = statusAfterName(process);
+            if (status.size() > 1 && status[0] != "Z" && programOf(status[1].toLongLong()) != executable)
                 found.append(process);
         }
         return found;
@@ -98,13 +103,17 @@ public:
 private:
     void place(const QString &source, const QString &inContents) const { placeProgram(source, program(inContents)); }
 
-    static bool isZombie(qint64 process)
+    static QString programOf(qint64 process) { return QFileInfo(QStringLiteral("/proc/%1/exe").arg(process)).symLinkTarget(); }
+
+    // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+    static QList<QByteArray> statusAfterName(qint64 process)
     {
         QFile status(QStringLiteral("/proc/%1/stat").arg(process));
         if (!status.open(QIODevice::ReadOnly))
-            return true;
+            return {};
         const QByteArray line = status.readAll();
-        return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+        const qsizetype nameEnd = line.lastIndexOf(')');
+        return nameEnd < 0 ? QList<QByteArray>() : line.mid(nameEnd + 2).split(' ');
     }
 };
 
