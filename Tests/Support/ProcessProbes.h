@@ -53,6 +53,19 @@ inline int openDescriptorCount()
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
 }
 
+// The fields of /proc/<pid>/stat after the name: the state, the parent's id, ... Nothing for a
+// process that has ended (also one reaped after it was listed).
+inline QList<QByteArray> processStatus(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+    const QByteArray line = stat.readAll();
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    return nameEnd < 0 ? QList<QByteArray>() : line.mid(nameEnd + 2).split(' ');
+}
+
 // The ids of this process's children, zombies included.
 inline QList<qint64> childProcesses()
 {
@@ -61,17 +74,10 @@ inline QList<qint64> childProcesses()
     for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool isProcess = false;
         const qint64 pid = name.toLongLong(&isProcess);
-        QFile stat(QStringLiteral("/proc/") + name + QStringLiteral("/stat"));
-        if (!isProcess || !stat.open(QIODevice::ReadOnly))
+        if (!isProcess)
             continue;
-        // "pid (name) state ppid ...": the name may hold spaces and parentheses. A process that
-        // ended after the listing reads as nothing.
-        const QByteArray fields = stat.readAll();
-        const qsizetype nameEnd = fields.lastIndexOf(')');
-        if (nameEnd < 0)
-            continue;
-        const QList<QByteArray> afterName = fields.mid(nameEnd + 2).split(' ');
-        if (afterName.size() > 1 && afterName[1] == self)
+        const QList<QByteArray> status = processStatus(pid);
+        if (status.size() > 1 && status[1] == self)
             children.append(pid);
     }
     return children;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Support/AwaitHelpers.h>
+#include <Support/ProcessProbes.h>
 #include <Support/StandInAgent/StandInAgent.h>
 
 #include <LspService/AgentLocation.h>
@@ -88,7 +89,7 @@ public:
             if (!executable.startsWith(prefix))
                 continue;
             // The state and the parent; nothing for a process that has ended meanwhile.
-            const QList<QByteArray> status = statusAfterName(process);
+            const QList<QByteArray> status = processStatus(process);
             if (status.size() > 1 && status[0] != "Z" && programOf(status[1].toLongLong()) != executable)
                 found.append(process);
         }
@@ -104,17 +105,6 @@ private:
     void place(const QString &source, const QString &inContents) const { placeProgram(source, program(inContents)); }
 
     static QString programOf(qint64 process) { return QFileInfo(QStringLiteral("/proc/%1/exe").arg(process)).symLinkTarget(); }
-
-    // "pid (name) state ppid ...": the name may hold spaces and parentheses.
-    static QList<QByteArray> statusAfterName(qint64 process)
-    {
-        QFile status(QStringLiteral("/proc/%1/stat").arg(process));
-        if (!status.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray line = status.readAll();
-        const qsizetype nameEnd = line.lastIndexOf(')');
-        return nameEnd < 0 ? QList<QByteArray>() : line.mid(nameEnd + 2).split(' ');
-    }
 };
 
 // The process that owns the name on the bus, or 0.
